@@ -1,0 +1,35 @@
+// std-streams: one flushed line on each standard stream, five seconds of
+// sleep, exit status 0. Nothing is read and no failure is reported.
+#include <iostream>
+
+#ifdef _WIN32 // Windows enters through WinMain and suspends with Sleep.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    std::cout << "std::cout" << std::endl;
+    std::cerr << "std::cerr" << std::endl;
+    Sleep(5000);
+    return 0;
+}
+#else // POSIX enters through main, sleeps with nanosleep, and signals on failed writes.
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+int main()
+{
+    // A write to a broken pipe or past the file size limit fails quietly,
+    // as on Windows, instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    std::cout << "std::cout" << std::endl;
+    std::cerr << "std::cerr" << std::endl;
+
+    // A stop and continue may cut the sleep short; sleep out what is left.
+    timespec left{5, 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
+    return 0;
+}
+#endif

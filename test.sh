@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds std-streams every way it ships and is checked, and runs every test.
+# Installs the Debian packages the tests need when run as root; otherwise it
+# names them and stops.
+set -eu
+cd "$(dirname "$0")"
+
+packages="cmake ninja-build g++ clang clang-format"
+
+missing=""
+if command -v dpkg-query >/dev/null 2>&1; then
+    for p in $packages; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+    done
+fi
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends $missing
+    else
+        echo "test.sh: these packages are missing; install them with:" >&2
+        echo "  sudo apt-get install -y --no-install-recommends$missing" >&2
+        exit 1
+    fi
+fi
+
+for preset in default clang sanitize; do
+    echo "=== $preset"
+    cmake --workflow --preset "$preset"
+done

@@ -1,0 +1,341 @@
+// The POSIX side of spawn.hpp: fork, arrange descriptors 0 to 2, exec.
+#include "spawn.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+const char* const line_end = "\n";
+const char* const held_input = "input the child must not read\n";
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Descriptors the parent opens for one run; all close-on-exec, all closed
+// when the run is over.
+struct Fds {
+    std::vector<int> open;
+    ~Fds()
+    {
+        for (int fd : open) {
+            ::close(fd);
+        }
+    }
+    int keep(int fd)
+    {
+        open.push_back(fd);
+        return fd;
+    }
+    void drop(int& fd)
+    {
+        for (int& o : open) {
+            if (o == fd) {
+                ::close(o);
+                o = -1;
+            }
+        }
+        fd = -1;
+    }
+};
+
+// A file that is gone from the directory at once, read back through its descriptor.
+int temp_file(Fds& fds)
+{
+    char name[] = "std-streams-test-XXXXXX";
+    int fd = ::mkostemp(name, O_CLOEXEC);
+    if (fd >= 0) {
+        ::unlink(name);
+    }
+    return fds.keep(fd);
+}
+
+std::string read_back(int fd)
+{
+    std::string bytes;
+    char buf[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = ::pread(fd, buf, sizeof buf, at)) > 0; at += n) {
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+// One end of a standard stream: the descriptor the child gets, and what the
+// parent keeps to look at afterwards.
+struct End {
+    int child = -1; // -1: closed in the child
+    int reader = -1; // pipe the parent reads live
+    int file = -1; // file the parent reads back
+};
+
+struct Plan {
+    End in, out, err;
+    int held_writer = -1; // keeps a held pipe open for writing
+    std::string terminal; // pseudo-terminal to open as input
+    bool size_limit = false;
+};
+
+bool make_pipe(Fds& fds, int ends[2])
+{
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    fds.keep(ends[0]);
+    fds.keep(ends[1]);
+    return true;
+}
+
+// Sets up one stream; a shared file or pipe is made once and handed to both.
+std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
+{
+    int ends[2];
+    switch (kind) {
+    case Stream::null_device:
+        end.child = fds.keep(::open("/dev/null", (is_input ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+        break;
+    case Stream::file:
+    case Stream::size_limit:
+        end.child = end.file = temp_file(fds);
+        plan.size_limit = plan.size_limit || kind == Stream::size_limit;
+        break;
+    case Stream::shared_file:
+        if (&end == &plan.err && plan.out.file >= 0) {
+            end.child = plan.out.child;
+        } else {
+            end.child = end.file = temp_file(fds);
+        }
+        break;
+    case Stream::shared_pipe:
+        if (&end == &plan.err && plan.out.reader >= 0) {
+            end.child = plan.out.child;
+            break;
+        }
+        [[fallthrough]];
+    case Stream::pipe:
+        if (!make_pipe(fds, ends)) {
+            return "pipe";
+        }
+        end.reader = ends[0];
+        end.child = ends[1];
+        break;
+    case Stream::held_pipe:
+        if (!make_pipe(fds, ends)) {
+            return "pipe";
+        }
+        if (::write(ends[1], held_input, std::strlen(held_input)) < 0) {
+            return "write";
+        }
+        end.child = end.reader = ends[0];
+        plan.held_writer = ends[1];
+        break;
+    case Stream::broken_pipe:
+        if (!make_pipe(fds, ends)) {
+            return "pipe";
+        }
+        fds.drop(ends[0]);
+        end.child = ends[1];
+        break;
+    case Stream::closed:
+        break;
+    case Stream::read_only:
+        end.child = fds.keep(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        break;
+    case Stream::full_device:
+        end.child = fds.keep(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        break;
+    case Stream::terminal: {
+        int master = fds.keep(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr) {
+            return "pseudo-terminal";
+        }
+        plan.terminal = ::ptsname(master);
+        break;
+    }
+    case Stream::null_handle:
+        return "null handle";
+    }
+    if (end.child < 0 && kind != Stream::closed && kind != Stream::terminal) {
+        return std::strerror(errno);
+    }
+    return "";
+}
+
+// In the forked child: only async-signal-safe calls from here to exec.
+[[noreturn]] void become_child(const Plan& plan, char* const argv[], int report)
+{
+    // Lift every source above 2 first, so no dup2 below clobbers another.
+    int src[3] = {plan.in.child, plan.out.child, plan.err.child};
+    for (int& fd : src) {
+        if (fd >= 0) {
+            fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        }
+    }
+    if (!plan.terminal.empty()) {
+        ::setsid(); // the terminal becomes the child's controlling terminal
+        src[0] = ::open(plan.terminal.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    for (int target = 0; target < 3; ++target) {
+        if (src[target] < 0) {
+            ::close(target);
+        } else {
+            ::dup2(src[target], target);
+        }
+    }
+    if (plan.size_limit) {
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    // A parent test runner may ignore these; a real parent need not.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::execv(argv[0], argv);
+    int e = errno;
+    (void)!::write(report, &e, sizeof e);
+    ::_exit(127);
+}
+
+std::string how_it_ended(int status)
+{
+    if (WIFEXITED(status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    }
+    return "ended oddly, status " + std::to_string(status);
+}
+
+// Reads what is there; returns false at end of file.
+bool drain(int fd, Capture& into, Clock::time_point t0)
+{
+    char buf[4096];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+        if (into.first_byte_ms < 0) {
+            into.first_byte_ms = since(t0);
+        }
+        into.bytes.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+    return n < 0 && errno == EINTR;
+}
+
+} // namespace
+
+std::string unsupported(const Setup& setup)
+{
+    for (Stream s : {setup.in, setup.out, setup.err}) {
+        if (s == Stream::null_handle) {
+            return "POSIX has no null handle apart from a closed descriptor";
+        }
+    }
+    return "";
+}
+
+Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
+{
+    Outcome got;
+    Fds fds;
+    Plan plan;
+    for (auto [kind, end, input] : {std::tuple{setup.in, &plan.in, true}, std::tuple{setup.out, &plan.out, false},
+             std::tuple{setup.err, &plan.err, false}}) {
+        std::string failed = arrange(fds, plan, kind, *end, input);
+        if (!failed.empty()) {
+            got.start_error = "cannot arrange a stream: " + failed;
+            return got;
+        }
+    }
+    int report[2];
+    if (!make_pipe(fds, report)) {
+        got.start_error = "cannot make a pipe";
+        return got;
+    }
+
+    std::vector<std::string> args = setup.args;
+    args.insert(args.begin(), exe);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    Clock::time_point t0 = Clock::now();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        got.start_error = std::string("fork: ") + std::strerror(errno);
+        return got;
+    }
+    if (pid == 0) {
+        become_child(plan, argv.data(), report[1]);
+    }
+
+    // The parent keeps only its own ends, so a pipe's end of file means the child is gone.
+    int readers[2] = {plan.out.reader, plan.err.reader};
+    std::vector<int> kept = {plan.in.reader, plan.out.reader, plan.err.reader, plan.out.file, plan.err.file};
+    for (End* end : {&plan.in, &plan.out, &plan.err}) {
+        if (std::find(kept.begin(), kept.end(), end->child) == kept.end()) {
+            fds.drop(end->child);
+        }
+    }
+    fds.drop(report[1]);
+    int exec_errno = 0;
+    if (::read(report[0], &exec_errno, sizeof exec_errno) == static_cast<ssize_t>(sizeof exec_errno)) {
+        ::waitpid(pid, nullptr, 0);
+        got.start_error = "cannot run " + exe + ": " + std::strerror(exec_errno);
+        return got;
+    }
+
+    Capture* captures[2] = {&got.out, &got.err};
+    int status = 0;
+    bool reaped = false;
+    while (!reaped || readers[0] >= 0 || readers[1] >= 0) {
+        if (!reaped && since(t0) > limit_ms) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
+            got.end_ms = since(t0);
+            return got;
+        }
+        pollfd watch[2] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}};
+        ::poll(watch, 2, 2);
+        for (int i = 0; i < 2; ++i) {
+            if (readers[i] >= 0 && watch[i].revents != 0 && !drain(readers[i], *captures[i], t0)) {
+                readers[i] = -1;
+            }
+        }
+        if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+            got.end_ms = since(t0);
+            got.ended = how_it_ended(status);
+        }
+    }
+
+    if (plan.out.file >= 0) {
+        got.out.bytes = read_back(plan.out.file);
+    }
+    if (plan.err.file >= 0) {
+        got.err.bytes = read_back(plan.err.file);
+    }
+    if (plan.held_writer >= 0) {
+        fds.drop(plan.held_writer);
+        Capture left;
+        while (drain(plan.in.reader, left, t0)) { }
+        got.unread_input = left.bytes;
+    }
+    return got;
+}
