@@ -45,7 +45,7 @@ struct Outcome {
 extern const char* const line_end;
 
 // The input that a held_pipe holds for the child.
-extern const char* const held_input;
+inline const char* const held_input = "input the child must not read\n";
 
 // Why this platform cannot arrange the setup, or empty when it can.
 std::string unsupported(const Setup& setup);

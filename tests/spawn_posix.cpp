@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 const char* const line_end = "\n";
-const char* const held_input = "input the child must not read\n";
 
 namespace {
 
