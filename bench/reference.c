@@ -1,0 +1,16 @@
+/* The floor any program of this kind can reach: the same two lines and the
+   same sleep, straight through the C library's system call wrappers. */
+#include <time.h>
+#include <unistd.h>
+
+int main(void)
+{
+    static const char out[] = "std::cout\n";
+    static const char err[] = "std::cerr\n";
+    struct timespec left = {5, 0};
+
+    (void)!write(1, out, sizeof out - 1);
+    (void)!write(2, err, sizeof err - 1);
+    while (nanosleep(&left, &left) != 0) { }
+    return 0;
+}
