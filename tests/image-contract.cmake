@@ -1,7 +1,9 @@
 # cmake -D DUMP=<objdump or readelf> -D EXE=... -D CHECK=... -P image-contract.cmake
 # Checks one property of the built image, read off its headers, and shows the
 # actual value when it fails.
-if(CHECK MATCHES "^elf-")
+if(CHECK STREQUAL "version")
+    file(READ ${EXE} dump HEX)
+elseif(CHECK MATCHES "^elf-")
     execute_process(COMMAND ${DUMP} -h -l -d -W ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 else()
     execute_process(COMMAND ${DUMP} -f -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
@@ -64,6 +66,34 @@ elseif(CHECK STREQUAL "elf-relro")
 elseif(CHECK STREQUAL "elf-static")
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*|INTERP" needs "${dump}")
     expect("shared libraries and loader needed" "" "${needs}")
+elseif(CHECK STREQUAL "version")
+    # The fixed part of the version resource starts with its signature, 0xFEEF04BD.
+    string(FIND "${dump}" "bd04effe" at)
+    if(at EQUAL -1)
+        expect("version resource" "present" "absent")
+    endif()
+    set(versions "")
+    foreach(offset IN ITEMS 16 32) # file version, then product version
+        set(words "")
+        foreach(half IN ITEMS 0 8) # most significant dword, then least
+            math(EXPR start "${at} + ${offset} + ${half}")
+            string(SUBSTRING "${dump}" ${start} 8 le)
+            string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" be "${le}")
+            math(EXPR high "0x${be} >> 16")
+            math(EXPR low "0x${be} & 0xffff")
+            list(APPEND words ${high} ${low})
+        endforeach()
+        list(JOIN words "." version)
+        list(APPEND versions ${version})
+    endforeach()
+    expect("file and product version" "${VERSION}.0;${VERSION}.0" "${versions}")
+    # "ProductName", then "std-streams", in UTF-16.
+    string(REGEX MATCH "500072006f0064007500630074004e0061006d0065000000(0000)*7300740064002d00730074007200650061006d007300"
+                 name "${dump}")
+    if(name)
+        set(name "std-streams")
+    endif()
+    expect("product name" "std-streams" "${name}")
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()

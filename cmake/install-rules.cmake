@@ -1,0 +1,19 @@
+# What `cmake --install` puts in place, and the package that lets another
+# project's `find_package(std-streams)` give it the imported executable.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(package std-streams)
+set(package_dir ${CMAKE_INSTALL_DATADIR}/${package})
+
+install(TARGETS std-streams EXPORT std-streams-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+write_basic_package_version_file(${package}-config-version.cmake COMPATIBILITY SameMajorVersion)
+install(
+    FILES ${CMAKE_CURRENT_LIST_DIR}/install-config.cmake
+    RENAME ${package}-config.cmake
+    DESTINATION ${package_dir}
+)
+install(FILES ${PROJECT_BINARY_DIR}/${package}-config-version.cmake DESTINATION ${package_dir})
+install(EXPORT std-streams-targets NAMESPACE std-streams:: DESTINATION ${package_dir})
