@@ -54,8 +54,10 @@ elseif(CHECK STREQUAL "mitigations")
     endforeach()
     expect("exploit mitigations" "DYNAMIC_BASE;HIGH_ENTROPY_VA;NX_COMPAT" "${present}")
 elseif(CHECK STREQUAL "elf-pie")
-    field("Type:[^\n]*" actual)
-    expect("ELF type" "Type: DYN (Position-Independent Executable file)" "${actual}")
+    # An executable of type DYN is loaded at a random address; readelf calls
+    # it a shared object when the linker left out the PIE flag, as clang's does.
+    field("Type:[ \t]+[A-Z]+" actual)
+    expect("ELF type" "Type: DYN" "${actual}")
 elseif(CHECK STREQUAL "elf-stack")
     field("GNU_STACK[^\n]*" actual)
     string(REGEX MATCH "[RWE ]+ 0x[0-9a-f]+$" actual "${actual}")
