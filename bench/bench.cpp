@@ -421,15 +421,24 @@ int main(int argc, char** argv)
         }
     }
 
-    // 2 to 4. The whole runs and the callgrind runs sleep side by side.
-    std::vector<std::vector<Full>> full(np, std::vector<Full>(static_cast<size_t>(runs)));
+    // 4. The callgrind runs first: valgrind's own start-up would crowd the
+    // parent that times the whole runs.
     std::vector<double> instr(np);
     std::vector<std::thread> threads;
+    for (size_t i = 0; i < np; ++i) {
+        threads.emplace_back([&instr, i, &p = programs[i]] { instr[i] = instructions(p); });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+
+    // 2 and 3. The whole runs sleep side by side.
+    std::vector<std::vector<Full>> full(np, std::vector<Full>(static_cast<size_t>(runs)));
+    threads.clear();
     for (size_t i = 0; i < np; ++i) {
         for (Full& f : full[i]) {
             threads.emplace_back([&f, &p = programs[i]] { f = full_run(p); });
         }
-        threads.emplace_back([&instr, i, &p = programs[i]] { instr[i] = instructions(p); });
     }
     for (std::thread& t : threads) {
         t.join();
