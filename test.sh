@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 
-packages="cmake ninja-build g++ clang clang-format g++-mingw-w64-x86-64-win32 wine wine64"
+packages="cmake ninja-build g++ clang clang-format valgrind g++-mingw-w64-x86-64-win32 wine wine64"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then

@@ -12,7 +12,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     Sleep(5000);
     return 0;
 }
-#else // POSIX enters through main, sleeps with nanosleep, and signals on failed writes.
+#else // POSIX enters through main and sleeps with nanosleep; failed writes raise signals there.
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -27,7 +27,7 @@ int main()
     std::cout << "std::cout" << std::endl;
     std::cerr << "std::cerr" << std::endl;
 
-    // A stop and continue may cut the sleep short; sleep out what is left.
+    // On some systems a stop and continue cut the sleep short; sleep out the rest.
     timespec left{5, 0};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
     return 0;

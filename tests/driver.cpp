@@ -79,6 +79,7 @@ const std::vector<Case> cases = {
     {"a broken pipe on stderr is not fatal", {S::null_device, S::file, S::broken_pipe, {}}, "std::cout\n", ""},
     {"a full disk under stdout is not fatal", {S::null_device, S::full_device, S::file, {}}, "", "std::cerr\n"},
     {"a full disk under stderr is not fatal", {S::null_device, S::file, S::full_device, {}}, "std::cout\n", ""},
+    // The size limit holds for every file, so the cerr line goes to a pipe here.
     {"a file size limit on stdout is not fatal", {S::null_device, S::size_limit, S::pipe, {}}, "", "std::cerr\n"},
     // clang-format on
 };

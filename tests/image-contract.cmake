@@ -12,12 +12,7 @@ if(failed)
     message(FATAL_ERROR "${DUMP} cannot read ${EXE}")
 endif()
 
-function(expect what expected actual)
-    if(NOT "${expected}" STREQUAL "${actual}")
-        message(FATAL_ERROR "${what}\n  expected: ${expected}\n  actual:   ${actual}")
-    endif()
-    message(STATUS "${what}: ${actual}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
 # The first line that matches, with its runs of blanks folded to one space.
 function(field regex out)

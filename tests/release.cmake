@@ -1,4 +1,4 @@
-# cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D VERSION=...] -P release.cmake
+# cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...] -P release.cmake
 # Checks std-streams as users take it away: installed and found, built as a
 # part of another project, and packed into an archive.
 function(run)
@@ -10,12 +10,7 @@ function(run)
     set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-function(expect what expected actual)
-    if(NOT "${expected}" STREQUAL "${actual}")
-        message(FATAL_ERROR "${what}\n  expected: ${expected}\n  actual:   ${actual}")
-    endif()
-    message(STATUS "${what}: ${actual}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
