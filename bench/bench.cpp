@@ -289,6 +289,7 @@ Scale scale(const Program& p, int n)
     int left = n;
     bool sampled = false;
     std::vector<pollfd> watch;
+    std::vector<std::pair<int*, std::string*>> ends; // what each entry of watch belongs to
     while (left > 0) {
         // Once every instance has written both lines, all are asleep: take their peaks.
         if (!sampled && std::all_of(runs.begin(), runs.end(), [](const Run& r) {
@@ -300,31 +301,30 @@ Scale scale(const Program& p, int n)
             }
             sampled = true;
         }
+        // One poll over every open pipe, then a read from each that it marked.
         watch.clear();
+        ends.clear();
         for (Run& r : runs) {
-            for (int fd : {r.c.out, r.c.err}) {
-                if (fd >= 0) {
-                    watch.push_back({fd, POLLIN, 0});
+            for (auto end : {std::pair{&r.c.out, &r.out}, std::pair{&r.c.err, &r.err}}) {
+                if (*end.first >= 0) {
+                    watch.push_back({*end.first, POLLIN, 0});
+                    ends.push_back(end);
                 }
             }
         }
         poll(watch.data(), watch.size(), 1);
-        for (Run& r : runs) {
-            for (auto [fd, into] : {std::pair{&r.c.out, &r.out}, std::pair{&r.c.err, &r.err}}) {
-                if (*fd < 0) {
-                    continue;
-                }
-                pollfd one{*fd, POLLIN, 0};
-                if (poll(&one, 1, 0) > 0) {
-                    char buf[64];
-                    ssize_t got = read(*fd, buf, sizeof buf);
-                    if (got > 0) {
-                        into->append(buf, static_cast<size_t>(got));
-                    } else {
-                        close(*fd);
-                        *fd = -1;
-                    }
-                }
+        for (size_t k = 0; k < watch.size(); ++k) {
+            if (watch[k].revents == 0) {
+                continue;
+            }
+            auto [fd, into] = ends[k];
+            char buf[64];
+            ssize_t got = read(*fd, buf, sizeof buf);
+            if (got > 0) {
+                into->append(buf, static_cast<size_t>(got));
+            } else {
+                close(*fd);
+                *fd = -1;
             }
         }
         int status = 0;
