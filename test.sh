@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 
-packages="cmake ninja-build g++ clang clang-format valgrind g++-mingw-w64-x86-64-win32 wine wine64"
+packages="cmake ninja-build g++ clang lld clang-format valgrind lintian g++-mingw-w64-x86-64-win32 wine wine64"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -25,7 +25,7 @@ if [ -n "$missing" ]; then
     fi
 fi
 
-for preset in default clang sanitize windows; do
+for preset in dev dev-clang dev-sanitize dev-windows; do
     echo "=== $preset"
     cmake --workflow --preset "$preset"
 done

@@ -8,6 +8,7 @@ set(package_dir ${CMAKE_INSTALL_DATADIR}/${package})
 
 install(TARGETS std-streams EXPORT std-streams-targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/std-streams.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 write_basic_package_version_file(${package}-config-version.cmake COMPATIBILITY SameMajorVersion)
 install(

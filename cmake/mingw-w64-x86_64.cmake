@@ -10,7 +10,12 @@ set(CMAKE_CXX_COMPILER ${triplet}-g++-win32)
 set(CMAKE_RC_COMPILER ${triplet}-windres)
 set(CMAKE_OBJDUMP ${triplet}-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
+# Windows libraries and packages are looked for only under these roots: the
+# toolchain's own folder, those the user adds with -D CMAKE_FIND_ROOT_PATH=...,
+# and each folder of CMAKE_PREFIX_PATH, so that an unpacked Windows archive
+# named there is found as it would be natively.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${triplet} ${CMAKE_PREFIX_PATH})
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

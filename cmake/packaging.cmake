@@ -1,13 +1,52 @@
-# `cpack` makes std-streams-<version>-Linux.tar.gz, or -win64.zip from the
-# Windows build, out of what the install rules put in place.
+# `cpack` makes std-streams-<version>-Linux.tar.gz and the Debian package
+# std-streams_<version>_<arch>.deb, or -win64.zip from the Windows build, out
+# of what the install rules put in place, each with a SHA-256 file beside it.
+include(GNUInstallDirs)
+
 set(CPACK_PACKAGE_VENDOR "The std-streams developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Folders made for the package do not take the packer's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE
+)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
 else()
     set(CPACK_GENERATOR TGZ)
+    find_program(DPKG_DEB dpkg-deb)
+    find_program(GZIP gzip)
+    set(STD_STREAMS_DEB OFF)
+    if(DPKG_DEB AND GZIP)
+        list(APPEND CPACK_GENERATOR DEB)
+        set(STD_STREAMS_DEB ON)
+    endif()
 endif()
 set(CPACK_SOURCE_GENERATOR "")
+
+# The Debian package. Its maintainer is a setting, for whoever packs it.
+set(STD_STREAMS_MAINTAINER "The std-streams developers <std-streams@example.org>"
+    CACHE STRING "Maintainer of the Debian package"
+)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STD_STREAMS_MAINTAINER}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "std-streams writes std::cout and a line end to standard output, then
+std::cerr and a line end to standard error, flushing each at once, sleeps
+for five seconds and exits with status 0. It ignores its arguments and reads
+nothing. It serves as the child in tests of programs that start other
+programs: stream capture, ordering, pipes, time-outs and exit codes."
+)
+set(CPACK_STD_STREAMS_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_STD_STREAMS_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_STD_STREAMS_GZIP ${GZIP})
+
+# At cpack time: the fixed time, and the Debian package's own papers.
+set(CPACK_STD_STREAMS_EPOCH ${STD_STREAMS_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-papers.cmake)
 include(CPack)

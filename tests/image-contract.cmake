@@ -1,8 +1,11 @@
-# cmake -D DUMP=<objdump or readelf> -D EXE=... -D CHECK=... -P image-contract.cmake
-# Checks one property of the built image, read off its headers, and shows the
+# cmake -D DUMP=<objdump, readelf or nm> -D EXE=... -D CHECK=... -P image-contract.cmake
+# Checks one property of the built image, read off its headers (or, for the
+# stack canary, its object files, the image having no symbols), and shows the
 # actual value when it fails.
 if(CHECK STREQUAL "version")
     file(READ ${EXE} dump HEX)
+elseif(CHECK STREQUAL "elf-canary")
+    execute_process(COMMAND ${DUMP} -u ${OBJECTS} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 elseif(CHECK MATCHES "^elf-")
     execute_process(COMMAND ${DUMP} -h -l -d -W ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 else()
@@ -42,12 +45,12 @@ elseif(CHECK STREQUAL "sleep")
 elseif(CHECK STREQUAL "mitigations")
     string(REGEX MATCH "DllCharacteristics[^\n]*\n([ \t]+[A-Z_]+\n)*" block "${dump}")
     set(present "")
-    foreach(flag IN ITEMS DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT)
+    foreach(flag IN ITEMS DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT TERMINAL_SERVICE_AWARE)
         if(block MATCHES "[ \t]${flag}\n")
             list(APPEND present ${flag})
         endif()
     endforeach()
-    expect("exploit mitigations" "DYNAMIC_BASE;HIGH_ENTROPY_VA;NX_COMPAT" "${present}")
+    expect("exploit mitigations" "DYNAMIC_BASE;HIGH_ENTROPY_VA;NX_COMPAT;TERMINAL_SERVICE_AWARE" "${present}")
 elseif(CHECK STREQUAL "elf-pie")
     # An executable of type DYN is loaded at a random address; readelf calls
     # it a shared object when the linker left out the PIE flag, as clang's does.
@@ -58,8 +61,15 @@ elseif(CHECK STREQUAL "elf-stack")
     string(REGEX MATCH "[RWE ]+ 0x[0-9a-f]+$" actual "${actual}")
     expect("stack segment flags and alignment" " RW 0x10" "${actual}")
 elseif(CHECK STREQUAL "elf-relro")
-    field("GNU_RELRO" actual)
-    expect("read-only-after-relocation segment" "GNU_RELRO" "${actual}")
+    # Full RELRO: a segment made read-only after relocation, and every symbol
+    # bound before the program starts, so nothing in it stays writable.
+    field("GNU_RELRO" relro)
+    field("\\(FLAGS\\)[^\n]*BIND_NOW" now)
+    string(REGEX MATCH "BIND_NOW" now "${now}")
+    expect("read-only-after-relocation segment and binding" "GNU_RELRO BIND_NOW" "${relro} ${now}")
+elseif(CHECK STREQUAL "elf-canary")
+    string(REGEX MATCH "__stack_chk_fail" actual "${dump}")
+    expect("the stack canary's failure call, referred to by the program's code" "__stack_chk_fail" "${actual}")
 elseif(CHECK STREQUAL "elf-static")
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*|INTERP" needs "${dump}")
     expect("shared libraries and loader needed" "" "${needs}")

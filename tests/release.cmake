@@ -1,6 +1,8 @@
-# cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...] -P release.cmake
+# cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...]
+#       [-D TOOLCHAIN=...] [-D LINTIAN=...] -P release.cmake
 # Checks std-streams as users take it away: installed and found, built as a
-# part of another project, and packed into an archive.
+# part of another project, packed into archives and a Debian package, and
+# built again from another copy of the tree.
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(failed)
@@ -14,23 +16,66 @@ include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+set(generator -G Ninja)
+if(TOOLCHAIN)
+    list(APPEND generator -D CMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
 
-# Configures, builds and tests the consumer, and says how many tests it has.
-function(consume)
-    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/consumer -G Ninja ${ARGN})
-    run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-    run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/consumer --output-on-failure)
+# Configures, builds and tests the consumer in its own folder, and says how many tests it has.
+function(consume folder)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/${folder} ${generator} ${ARGN})
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/${folder})
+    run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${folder} --output-on-failure)
     string(REGEX MATCH "tests passed, [0-9]+ tests failed out of [0-9]+" summary "${output}")
-    expect("the consumer's own tests" "tests passed, 0 tests failed out of 1" "${summary}")
+    expect("the consumer's own tests (${folder})" "tests passed, 0 tests failed out of 1" "${summary}")
+endfunction()
+
+# Packs the build in BUILD_DIR into WORK_DIR; every package has its SHA-256 beside it.
+function(pack)
+    run(${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR} ${ARGN})
+    file(GLOB sums ${WORK_DIR}/*.sha256)
+    foreach(sum IN LISTS sums)
+        string(REGEX REPLACE "[.]sha256$" "" package "${sum}")
+        get_filename_component(name ${package} NAME)
+        file(SHA256 ${package} actual)
+        file(READ ${sum} listed)
+        expect("the checksum file of ${name}" "${actual}  ${name}\n" "${listed}")
+    endforeach()
+endfunction()
+
+# Copies the tree to FOLDER, as another clone would be, and builds and packs
+# it there; CONFIGURE_ARGS go to its configure.
+function(build_copy folder)
+    set(copy ${WORK_DIR}/${folder}/std-streams)
+    if(NOT EXISTS ${copy})
+        file(COPY ${SOURCE_DIR}/ DESTINATION ${copy} PATTERN ".git" EXCLUDE PATTERN "build" EXCLUDE)
+    endif()
+    run(${CMAKE_COMMAND} -S ${copy} -B ${copy}/build ${generator} ${ARGN})
+    run(${CMAKE_COMMAND} --build ${copy}/build)
+    run(${CMAKE_CPACK_COMMAND} --config ${copy}/build/CPackConfig.cmake -B ${copy}/build/packages)
+endfunction()
+
+# The program and every package a build in FOLDER made, as a list of "file sha256".
+function(artefacts folder out)
+    set(build ${WORK_DIR}/${folder}/std-streams/build)
+    file(GLOB files ${build}/std-streams ${build}/std-streams.exe ${build}/packages/*.*)
+    list(FILTER files EXCLUDE REGEX "[.]sha256$")
+    set(sums "")
+    foreach(file IN LISTS files)
+        file(SHA256 ${file} sum)
+        file(RELATIVE_PATH name ${build} ${file})
+        list(APPEND sums "${name} ${sum}")
+    endforeach()
+    set(${out} "${sums}" PARENT_SCOPE)
 endfunction()
 
 if(CHECK STREQUAL "installed")
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-    consume(-D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+    consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 elseif(CHECK STREQUAL "subdirectory")
-    consume(-D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR} -D CMAKE_BUILD_TYPE=Release)
+    consume(consumer -D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR} -D CMAKE_BUILD_TYPE=Release)
 elseif(CHECK STREQUAL "archive")
-    run(${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR})
+    pack()
     file(GLOB archives RELATIVE ${WORK_DIR} ${WORK_DIR}/*.tar.gz ${WORK_DIR}/*.zip)
     expect("archive" "${ARCHIVE}" "${archives}")
     run(${CMAKE_COMMAND} -E tar tf ${WORK_DIR}/${ARCHIVE})
@@ -40,6 +85,104 @@ elseif(CHECK STREQUAL "archive")
     list(SORT listing)
     string(REPLACE "," ";" contents "${CONTENTS}")
     expect("archive contents" "${contents}" "${listing}")
+elseif(CHECK STREQUAL "windows-archive")
+    # Found through either folder list a user passes on the command line.
+    pack()
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
+    string(REGEX REPLACE "[.]zip$" "" top "${ARCHIVE}")
+    foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
+        consume(${route} -D ${route}=${WORK_DIR}/unpacked/${top})
+    endforeach()
+elseif(CHECK STREQUAL "deb")
+    pack(-G DEB)
+    file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
+    expect("Debian package" "${ARCHIVE}" "${packages}")
+    run(dpkg-deb -x ${WORK_DIR}/${ARCHIVE} ${WORK_DIR}/root)
+    foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
+                          usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake
+    )
+        if(NOT EXISTS ${WORK_DIR}/root/${file})
+            expect("/${file} in the package" "present" "absent")
+        endif()
+    endforeach()
+    execute_process(
+        COMMAND ${WORK_DIR}/root/usr/bin/std-streams TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err
+        RESULT_VARIABLE status
+    )
+    expect("what /usr/bin/std-streams from the package writes and returns" "[std::cout\n] [std::cerr\n] 0"
+           "[${out}] [${err}] ${status}"
+    )
+    if(LINTIAN)
+        execute_process(COMMAND ${LINTIAN} --fail-on error ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
+                        RESULT_VARIABLE failed)
+        string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${tags}")
+        expect("lintian's errors" "" "${errors}")
+        expect("lintian's exit status" "0" "${failed}")
+    endif()
+elseif(CHECK STREQUAL "reproducible")
+    # Two copies at paths of different lengths, built a while apart: one with a
+    # plain configure, which must give the release build alone, the other
+    # naming the build type; then both with symbols kept.
+    unset(ENV{SOURCE_DATE_EPOCH})
+    build_copy(one)
+    file(STRINGS ${WORK_DIR}/one/std-streams/build/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
+    expect("the build type of a plain configure" "CMAKE_BUILD_TYPE:STRING=Release" "${type}")
+    file(READ ${WORK_DIR}/one/std-streams/build/build.ninja rules)
+    foreach(developer_only IN ITEMS -Werror std-streams-test std-streams-bench)
+        string(FIND "${rules}" "${developer_only}" at)
+        if(NOT at EQUAL -1)
+            expect("${developer_only} in a plain build" "absent" "present")
+        endif()
+    endforeach()
+    build_copy(the/other/one -D CMAKE_BUILD_TYPE=Release)
+    artefacts(one first)
+    artefacts(the/other/one second)
+    expect("release artefacts of two copies" "${first}" "${second}")
+    foreach(copy IN ITEMS one the/other/one)
+        build_copy(${copy} -D CMAKE_BUILD_TYPE=RelWithDebInfo)
+    endforeach()
+    artefacts(one first)
+    artefacts(the/other/one second)
+    expect("artefacts with symbols of two copies" "${first}" "${second}")
+elseif(CHECK STREQUAL "epoch")
+    # 1700000000 is 14 Nov 2023 22:13:20 UTC.
+    set(ENV{SOURCE_DATE_EPOCH} 1700000000)
+    set(ENV{TZ} UTC)
+    build_copy(epoch)
+    set(packages ${WORK_DIR}/epoch/std-streams/build/packages)
+    file(GLOB archives ${packages}/*.zip ${packages}/*.tar.gz)
+    foreach(archive IN LISTS archives)
+        run(${CMAKE_COMMAND} -E tar tvf ${archive})
+        # A listing shows the year, not the time, for a day this far back.
+        string(REGEX MATCHALL " [0-9]+ [A-Z][a-z][a-z] +[0-9:]+ " times "${output}")
+        list(REMOVE_DUPLICATES times)
+        expect("the times in ${archive}" " 14 Nov  2023 " "${times}")
+    endforeach()
+    if(TOOLCHAIN)
+        run(${DUMP} -p ${WORK_DIR}/epoch/std-streams/build/std-streams.exe)
+        string(REGEX MATCH "Time/Date[ \t]+[^\n]*" stamp "${output}")
+        expect("the time stamp of the executable" "Time/Date\t\tTue Nov 14 22:13:20 2023" "${stamp}")
+    endif()
+elseif(CHECK STREQUAL "ucrt")
+    # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
+    # told to link ucrt and to compile against its headers.
+    execute_process(COMMAND ${COMPILER} -dumpspecs OUTPUT_VARIABLE specs)
+    string(REPLACE "msvcrt" "ucrt" specs "${specs}")
+    file(WRITE ${WORK_DIR}/ucrt.specs "${specs}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator}
+                "-DCMAKE_CXX_FLAGS=-specs=${WORK_DIR}/ucrt.specs -D__MSVCRT_VERSION__=0xE00"
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    expect("configure with a UCRT toolchain fails" "1" "${failed}")
+    string(FIND "${out}" "std-streams must link the C runtime msvcrt.dll" at)
+    if(at EQUAL -1)
+        expect("the reason configure gives" "std-streams must link the C runtime msvcrt.dll ..." "${out}")
+    endif()
+    if(EXISTS ${WORK_DIR}/build/build.ninja)
+        expect("a build description for the UCRT toolchain" "absent" "present")
+    endif()
 else()
     message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()
