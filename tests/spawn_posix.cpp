@@ -1,5 +1,7 @@
-// The POSIX side of spawn.hpp: fork, arrange descriptors 0 to 2, exec.
+// The POSIX side of spawn.hpp: arranges descriptors 0 to 2 and starts the child.
 #include "spawn.hpp"
+
+#include "posix_child.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -174,51 +175,6 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
     return "";
 }
 
-// In the forked child: only async-signal-safe calls from here to exec.
-[[noreturn]] void become_child(const Plan& plan, char* const argv[], int report)
-{
-    // Lift every source above 2 first, so no dup2 below clobbers another.
-    int src[3] = {plan.in.child, plan.out.child, plan.err.child};
-    for (int& fd : src) {
-        if (fd >= 0) {
-            fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        }
-    }
-    if (!plan.terminal.empty()) {
-        ::setsid(); // the terminal becomes the child's controlling terminal
-        src[0] = ::open(plan.terminal.c_str(), O_RDWR | O_CLOEXEC);
-    }
-    for (int target = 0; target < 3; ++target) {
-        if (src[target] < 0) {
-            ::close(target);
-        } else {
-            ::dup2(src[target], target);
-        }
-    }
-    if (plan.size_limit) {
-        rlimit none{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    // A parent test runner may ignore these; a real parent need not.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    ::execv(argv[0], argv);
-    int e = errno;
-    (void)!::write(report, &e, sizeof e);
-    ::_exit(127);
-}
-
-std::string how_it_ended(int status)
-{
-    if (WIFEXITED(status)) {
-        return "exit status " + std::to_string(WEXITSTATUS(status));
-    }
-    if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-    }
-    return "ended oddly, status " + std::to_string(status);
-}
-
 // Reads what is there; returns false at end of file.
 bool drain(int fd, Capture& into, Clock::time_point t0)
 {
@@ -259,28 +215,19 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
             return got;
         }
     }
-    int report[2];
-    if (!make_pipe(fds, report)) {
-        got.start_error = "cannot make a pipe";
-        return got;
-    }
-
-    std::vector<std::string> args = setup.args;
-    args.insert(args.begin(), exe);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    ChildSetup child;
+    child.argv = setup.args;
+    child.argv.insert(child.argv.begin(), exe);
+    child.fds[0] = plan.in.child;
+    child.fds[1] = plan.out.child;
+    child.fds[2] = plan.err.child;
+    child.terminal = plan.terminal;
+    child.no_file_growth = plan.size_limit;
 
     Clock::time_point t0 = Clock::now();
-    pid_t pid = ::fork();
+    pid_t pid = start_child(child, got.start_error);
     if (pid < 0) {
-        got.start_error = std::string("fork: ") + std::strerror(errno);
         return got;
-    }
-    if (pid == 0) {
-        become_child(plan, argv.data(), report[1]);
     }
 
     // The parent keeps only its own ends, so a pipe's end of file means the child is gone.
@@ -290,13 +237,6 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         if (std::find(kept.begin(), kept.end(), end->child) == kept.end()) {
             fds.drop(end->child);
         }
-    }
-    fds.drop(report[1]);
-    int exec_errno = 0;
-    if (::read(report[0], &exec_errno, sizeof exec_errno) == static_cast<ssize_t>(sizeof exec_errno)) {
-        ::waitpid(pid, nullptr, 0);
-        got.start_error = "cannot run " + exe + ": " + std::strerror(exec_errno);
-        return got;
     }
 
     Capture* captures[2] = {&got.out, &got.err};

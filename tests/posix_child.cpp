@@ -1,0 +1,119 @@
+// The POSIX side of starting a child: one posix_spawn, which reports a
+// failed exec as its own result.
+#include "posix_child.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Everything the spawn needs, released however it ends.
+struct Spawn {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    std::vector<int> lifted;
+    Spawn()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~Spawn()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        for (int fd : lifted) {
+            ::close(fd);
+        }
+    }
+    Spawn(const Spawn&) = delete;
+    Spawn& operator=(const Spawn&) = delete;
+};
+
+} // namespace
+
+pid_t start_child(const ChildSetup& setup, std::string& error)
+{
+    Spawn s;
+    // Every source is lifted above 2 first, so that no dup2 below clobbers another.
+    int source[3];
+    for (int target = 0; target < 3; ++target) {
+        source[target] = setup.fds[target] < 0 ? -1 : ::fcntl(setup.fds[target], F_DUPFD_CLOEXEC, 3);
+        if (setup.fds[target] >= 0 && source[target] < 0) {
+            error = std::string("fcntl: ") + std::strerror(errno);
+            return -1;
+        }
+        if (source[target] >= 0) {
+            s.lifted.push_back(source[target]);
+        }
+    }
+    for (int target = 0; target < 3; ++target) {
+        if (target == 0 && !setup.terminal.empty()) {
+            posix_spawn_file_actions_addopen(&s.actions, 0, setup.terminal.c_str(), O_RDWR, 0);
+        } else if (source[target] < 0) {
+            posix_spawn_file_actions_addclose(&s.actions, target);
+        } else {
+            posix_spawn_file_actions_adddup2(&s.actions, source[target], target);
+        }
+    }
+
+    // A parent test runner may ignore these; a real parent need not.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&s.attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    if (!setup.terminal.empty()) {
+        flags |= POSIX_SPAWN_SETSID; // before the open, so the terminal becomes the controlling one
+    } else if (setup.own_group) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&s.attributes, 0);
+    }
+    posix_spawnattr_setflags(&s.attributes, flags);
+
+    std::vector<char*> argv;
+    for (const std::string& a : setup.argv) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    char* no_environment[] = {nullptr};
+
+    // posix_spawn sets no limits: the child takes the parent's, lowered only
+    // for as long as the spawn takes.
+    rlimit size{};
+    ::getrlimit(RLIMIT_FSIZE, &size);
+    if (setup.no_file_growth) {
+        rlimit none{0, size.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    pid_t pid = -1;
+    int failed = posix_spawn(
+        &pid, argv[0], &s.actions, &s.attributes, argv.data(), setup.empty_environment ? no_environment : environ);
+    if (setup.no_file_growth) {
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    if (failed != 0) {
+        error = "cannot run " + setup.argv[0] + ": " + std::strerror(failed);
+        return -1;
+    }
+    return pid;
+}
+
+std::string how_it_ended(int status)
+{
+    if (WIFEXITED(status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    }
+    return "ended oddly, status " + std::to_string(status);
+}
