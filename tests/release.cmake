@@ -164,6 +164,19 @@ elseif(CHECK STREQUAL "epoch")
         string(REGEX MATCH "Time/Date[ \t]+[^\n]*" stamp "${output}")
         expect("the time stamp of the executable" "Time/Date\t\tTue Nov 14 22:13:20 2023" "${stamp}")
     endif()
+elseif(CHECK STREQUAL "default-linker")
+    # As where lld is missing: the default linker, still with packed relocations.
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator} -D STD_STREAMS_LLD=OFF)
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    expect("the layout configure chose" "std-streams layout: the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+    run(${DUMP} -d ${WORK_DIR}/build/std-streams)
+    string(REGEX MATCH "\\(RELR\\)" relr "${output}")
+    expect("packed relative relocations" "(RELR)" "${relr}")
+    execute_process(
+        COMMAND ${WORK_DIR}/build/std-streams TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
+    )
+    expect("what it writes and returns" "[std::cout\n] [std::cerr\n] 0" "[${out}] [${err}] ${status}")
 elseif(CHECK STREQUAL "ucrt")
     # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
     # told to link ucrt and to compile against its headers.
