@@ -179,11 +179,10 @@ int main(int argc, char** argv)
         side_by_side(np, [&](size_t i) { instr[i] = instructions(o.valgrind, programs[i]); });
     }
 
-    std::vector<std::vector<WholeRun>> whole(np, std::vector<WholeRun>(static_cast<size_t>(runs)));
-    side_by_side(np * static_cast<size_t>(runs), [&](size_t k) {
-        whole[k / static_cast<size_t>(runs)][k % static_cast<size_t>(runs)]
-            = whole_run(programs[k / static_cast<size_t>(runs)]);
-    });
+    // Every whole run of every program sleeps side by side with the others.
+    const auto per = static_cast<size_t>(runs);
+    std::vector<std::vector<WholeRun>> whole(np, std::vector<WholeRun>(per));
+    side_by_side(np * per, [&](size_t k) { whole[k / per][k % per] = whole_run(programs[k / per]); });
 
     // One program and one level at a time.
     std::vector<std::vector<Crowd>> crowds(np);
