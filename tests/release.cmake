@@ -30,9 +30,12 @@ function(consume folder)
     expect("the consumer's own tests (${folder})" "tests passed, 0 tests failed out of 1" "${summary}")
 endfunction()
 
-# Packs the build in BUILD_DIR into WORK_DIR; every package has its SHA-256 beside it.
+# Packs the build in BUILD_DIR into WORK_DIR under a private umask, which
+# must not reach the package; every package has its SHA-256 beside it.
 function(pack)
-    run(${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR} ${ARGN})
+    run(sh -c "umask 077 && exec \"$@\"" sh ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
+        ${ARGN}
+    )
     file(GLOB sums ${WORK_DIR}/*.sha256)
     foreach(sum IN LISTS sums)
         string(REGEX REPLACE "[.]sha256$" "" package "${sum}")
@@ -41,6 +44,16 @@ function(pack)
         file(READ ${sum} listed)
         expect("the checksum file of ${name}" "${actual}  ${name}\n" "${listed}")
     endforeach()
+endfunction()
+
+# Every entry of a long listing (tar tv, dpkg-deb -c) is a plain folder,
+# file or program that anyone may read.
+function(expect_modes what listing)
+    string(REGEX MATCHALL "(^|\n)[-d][-rwxs]+" modes "${listing}")
+    list(TRANSFORM modes STRIP)
+    list(REMOVE_DUPLICATES modes)
+    list(SORT modes)
+    expect("the modes in ${what}" "-rw-r--r--;-rwxr-xr-x;drwxr-xr-x" "${modes}")
 endfunction()
 
 # Copies the tree to FOLDER, as another clone would be, and builds and packs
@@ -78,6 +91,8 @@ elseif(CHECK STREQUAL "archive")
     pack()
     file(GLOB archives RELATIVE ${WORK_DIR} ${WORK_DIR}/*.tar.gz ${WORK_DIR}/*.zip)
     expect("archive" "${ARCHIVE}" "${archives}")
+    run(${CMAKE_COMMAND} -E tar tvf ${WORK_DIR}/${ARCHIVE})
+    expect_modes(${ARCHIVE} "${output}")
     run(${CMAKE_COMMAND} -E tar tf ${WORK_DIR}/${ARCHIVE})
     string(REGEX REPLACE "\n$" "" listing "${output}")
     string(REPLACE "\n" ";" listing "${listing}")
@@ -98,6 +113,8 @@ elseif(CHECK STREQUAL "deb")
     pack(-G DEB)
     file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
     expect("Debian package" "${ARCHIVE}" "${packages}")
+    run(dpkg-deb -c ${WORK_DIR}/${ARCHIVE})
+    expect_modes(${ARCHIVE} "${output}")
     run(dpkg-deb -x ${WORK_DIR}/${ARCHIVE} ${WORK_DIR}/root)
     foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
                           usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake

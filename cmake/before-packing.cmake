@@ -1,0 +1,34 @@
+# Run by cpack on the staged files before it packs them.
+set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+set(doc ${root}/${CPACK_STD_STREAMS_DOCDIR})
+
+# Every folder is staged with the packer's umask; under 077 it would be
+# private in the package.
+file(GLOB_RECURSE folders LIST_DIRECTORIES true ${CPACK_TEMPORARY_DIRECTORY}/*)
+list(APPEND folders ${CPACK_TEMPORARY_DIRECTORY})
+foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${folder})
+        file(CHMOD ${folder} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                         WORLD_EXECUTE
+        )
+    endif()
+endforeach()
+
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+    return()
+endif()
+# A Debian package keeps its licence as doc/<package>/copyright, a change log
+# beside it, and its manual pages compressed with no time in the compressed file.
+file(RENAME ${doc}/LICENSE ${doc}/copyright)
+string(TIMESTAMP released "%a, %d %b %Y %H:%M:%S +0000" UTC) # from SOURCE_DATE_EPOCH
+file(
+    WRITE ${doc}/changelog
+    "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
+    "  * Release ${CPACK_PACKAGE_VERSION}.\n\n"
+    " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${released}\n"
+)
+file(CHMOD ${doc}/changelog PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(GLOB_RECURSE pages ${root}/${CPACK_STD_STREAMS_MANDIR}/*)
+foreach(file IN LISTS pages ITEMS ${doc}/changelog)
+    execute_process(COMMAND ${CPACK_STD_STREAMS_GZIP} -9n ${file} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
