@@ -206,7 +206,11 @@ int main(int argc, char** argv)
     for (const Program& p : programs) {
         t.text += " " + p.name + " |";
     }
-    t.text += " goal |\n|---|---|---|---|---|---|\n";
+    t.text += " goal |\n|---|";
+    for (size_t i = 0; i <= np; ++i) {
+        t.text += "---|";
+    }
+    t.text += "\n";
     std::vector<std::string> c1, c2, c3, c4, c5;
     for (size_t i = 0; i < np; ++i) {
         std::vector<double> over, peak;

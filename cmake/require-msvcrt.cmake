@@ -5,7 +5,7 @@
 set(probe_dir ${PROJECT_BINARY_DIR}/msvcrt-probe)
 set(probe_link_options "")
 if(STD_STREAMS_STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set(probe_link_options -static-libstdc++ -static-libgcc)
+    set(probe_link_options ${STD_STREAMS_CXX_RUNTIME_IN})
 endif()
 try_compile(
     probe_linked ${probe_dir}

@@ -56,6 +56,12 @@ function(expect_modes what listing)
     expect("the modes in ${what}" "-rw-r--r--;-rwxr-xr-x;drwxr-xr-x" "${modes}")
 endfunction()
 
+# Runs the program at EXE and checks what it writes and returns.
+function(expect_run what exe)
+    execute_process(COMMAND ${exe} TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+    expect("${what}" "[std::cout\n] [std::cerr\n] 0" "[${out}] [${err}] ${status}")
+endfunction()
+
 # Copies the tree to FOLDER, as another clone would be, and builds and packs
 # it there; CONFIGURE_ARGS go to its configure.
 function(build_copy folder)
@@ -123,13 +129,7 @@ elseif(CHECK STREQUAL "deb")
             expect("/${file} in the package" "present" "absent")
         endif()
     endforeach()
-    execute_process(
-        COMMAND ${WORK_DIR}/root/usr/bin/std-streams TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err
-        RESULT_VARIABLE status
-    )
-    expect("what /usr/bin/std-streams from the package writes and returns" "[std::cout\n] [std::cerr\n] 0"
-           "[${out}] [${err}] ${status}"
-    )
+    expect_run("what /usr/bin/std-streams from the package writes and returns" ${WORK_DIR}/root/usr/bin/std-streams)
     if(LINTIAN)
         execute_process(COMMAND ${LINTIAN} --fail-on error ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
                         RESULT_VARIABLE failed)
@@ -190,19 +190,16 @@ elseif(CHECK STREQUAL "default-linker")
     run(${DUMP} -d ${WORK_DIR}/build/std-streams)
     string(REGEX MATCH "\\(RELR\\)" relr "${output}")
     expect("packed relative relocations" "(RELR)" "${relr}")
-    execute_process(
-        COMMAND ${WORK_DIR}/build/std-streams TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
-    )
-    expect("what it writes and returns" "[std::cout\n] [std::cerr\n] 0" "[${out}] [${err}] ${status}")
+    expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
 elseif(CHECK STREQUAL "ucrt")
     # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
     # told to link ucrt and to compile against its headers.
-    execute_process(COMMAND ${COMPILER} -dumpspecs OUTPUT_VARIABLE specs)
-    string(REPLACE "msvcrt" "ucrt" specs "${specs}")
-    file(WRITE ${WORK_DIR}/ucrt.specs "${specs}")
+    execute_process(COMMAND ${COMPILER} -dumpspecs OUTPUT_VARIABLE driver_rules)
+    string(REPLACE "msvcrt" "ucrt" driver_rules "${driver_rules}")
+    file(WRITE ${WORK_DIR}/ucrt-driver-rules "${driver_rules}")
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator}
-                "-DCMAKE_CXX_FLAGS=-specs=${WORK_DIR}/ucrt.specs -D__MSVCRT_VERSION__=0xE00"
+                "-DCMAKE_CXX_FLAGS=-specs=${WORK_DIR}/ucrt-driver-rules -D__MSVCRT_VERSION__=0xE00"
         RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     expect("configure with a UCRT toolchain fails" "1" "${failed}")
