@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -14,6 +13,7 @@ struct Run {
     Child c;
     std::string out, err;
     bool exited_0 = false;
+    bool reaped = false;
     double peak_kib = 0, pss_kib = 0;
 
     bool wrote_both() const { return out.find('\n') != std::string::npos && err.find('\n') != std::string::npos; }
@@ -72,16 +72,15 @@ Crowd crowd(const Program& p, int n)
             sampled = true;
         }
         read_ready(runs);
-        int status = 0;
-        pid_t pid;
-        while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
-            s.last_exit_ms = now_ms() - t0 - wait_ms;
-            for (Run& r : runs) {
-                if (r.c.pid == pid) {
-                    r.exited_0 = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                }
+        // Both pipes at their end: the child is gone, or going; reaping only
+        // its own children lets other measurements run beside this one.
+        for (Run& r : runs) {
+            if (!r.reaped && r.c.out < 0 && r.c.err < 0) {
+                r.exited_0 = reap(r.c);
+                r.reaped = true;
+                s.last_exit_ms = now_ms() - t0 - wait_ms;
+                --left;
             }
-            --left;
         }
     }
     for (Run& r : runs) {

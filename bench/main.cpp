@@ -173,23 +173,43 @@ int main(int argc, char** argv)
 
     Startup start = startup(programs, floor, rounds);
 
-    // The callgrind runs come before the whole runs, whose timing valgrind's own start-up would crowd.
+    const size_t per = static_cast<size_t>(runs);
+    const size_t nl = levels.size();
     std::vector<double> instr(np);
-    if (!o.valgrind.empty()) {
-        side_by_side(np, [&](size_t i) { instr[i] = instructions(o.valgrind, programs[i]); });
-    }
-
-    // Every whole run of every program sleeps side by side with the others.
-    const auto per = static_cast<size_t>(runs);
     std::vector<std::vector<WholeRun>> whole(np, std::vector<WholeRun>(per));
-    side_by_side(np * per, [&](size_t k) { whole[k / per][k % per] = whole_run(programs[k / per]); });
-
-    // One program and one level at a time.
-    std::vector<std::vector<Crowd>> crowds(np);
+    std::vector<std::vector<Crowd>> crowds(np, std::vector<Crowd>(nl));
+    auto count_instructions = [&](size_t i) {
+        if (!o.valgrind.empty()) {
+            instr[i] = instructions(o.valgrind, programs[i]);
+        }
+    };
+    auto run_whole = [&](size_t k) { whole[k / per][k % per] = whole_run(programs[k / per]); };
+    auto run_crowd = [&](size_t k) { crowds[k / nl][k % nl] = crowd(programs[k / nl], levels[k % nl]); };
+    if (o.quick) {
+        // Every program's bytes and exit status are checked in one wait, all
+        // the runs side by side; the figures are then only rough.
+        side_by_side(np + np * per + np * nl, [&](size_t k) {
+            if (k < np) {
+                count_instructions(k);
+            } else if (k < np + np * per) {
+                run_whole(k - np);
+            } else {
+                run_crowd(k - np - np * per);
+            }
+        });
+    } else {
+        // The callgrind runs come before the whole runs, whose timing
+        // valgrind's own start-up would crowd; every whole run sleeps side by
+        // side with the others; then one program and one level at a time.
+        side_by_side(np, count_instructions);
+        side_by_side(np * per, run_whole);
+        for (size_t k = 0; k < np * nl; ++k) {
+            run_crowd(k);
+        }
+    }
     for (size_t i = 0; i < np; ++i) {
-        for (int n : levels) {
-            crowds[i].push_back(crowd(programs[i], n));
-            all_exact = all_exact && crowds[i].back().exact == n;
+        for (size_t l = 0; l < nl; ++l) {
+            all_exact = all_exact && crowds[i][l].exact == levels[l];
         }
     }
 

@@ -6,18 +6,34 @@
 #include "spawn.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using S = Stream;
+using I = Interrupt;
+
+// What the child finds around it besides its streams.
+enum class Around {
+    as_parent, // the parent's environment and working folder
+    empty_environment,
+    missing_locale, // every locale variable names a locale that does not exist
+    large_environment, // about a megabyte of variables
+    empty_folders, // an empty working folder, and empty folders for home and temporary files
+};
 
 struct Case {
     const char* name;
     Setup setup;
     const char* out; // expected bytes, "\n" standing for the target's line end
     const char* err;
+    Around around = Around::as_parent;
+    Interrupt interrupt = I::none;
 };
 
 std::vector<std::string> many_args()
@@ -81,15 +97,31 @@ const std::vector<Case> cases = {
     {"a full disk under stderr is not fatal", {S::null_device, S::file, S::full_device, {}}, "std::cout\n", ""},
     // The size limit holds for every file, so the cerr line goes to a pipe here.
     {"a file size limit on stdout is not fatal", {S::null_device, S::size_limit, S::pipe, {}}, "", "std::cerr\n"},
+    {"an empty environment changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_environment},
+    {"a locale that does not exist changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::missing_locale},
+    {"a megabyte of environment changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::large_environment},
+    {"a run leaves its working, home and temporary folders empty", {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders},
+    {"an interrupt during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt},
+    {"a termination request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate},
+    {"a hang-up during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::hang_up},
+    {"a stop and a continue still give the whole wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
     // clang-format on
 };
 
-// A run that never waits, or that never ends, is plainly broken; these
-// bounds catch that and nothing finer.
+// The wait is the contract, so its bounds are tight: a wait 10% short or
+// long fails every case that sees a line. The parent's clock starts before
+// the child does and stops once it has seen the child end, so a whole run is
+// never shorter than the wait. From a line's last byte to the end, the parent
+// may see the line late (it looks every 2 ms) and the end later still. With
+// every case at once on 2 cores beside two busy loops, the wait seen after a
+// line stayed within 4975 and 5098 ms (the low end under Wine at 16 at once,
+// the high end the sanitizer build's leak check at exit), and a whole run
+// within 5160 ms natively and 5318 ms under Wine; the bounds stand about three
+// times as far out.
 constexpr double wait_ms = 5000;
-constexpr double least_wait_ms = 4500;
-constexpr double most_after_line_ms = 8000; // from a line's arrival to the exit
-constexpr double most_run_ms = 15000; // from the start to the exit
+constexpr double line_seen_late_ms = 100; // a line seen this late shortens the wait seen
+constexpr double end_seen_late_ms = 300; // from the end of the wait to the parent seeing the end
+constexpr double at_once_ms = 500; // from an interrupt to the end it brings
 constexpr double limit_ms = 20000; // then the child is killed
 
 std::string quoted(const std::string& bytes)
@@ -145,35 +177,104 @@ struct Checker {
         check(expected == actual, what, quoted(expected), quoted(actual));
     }
 
+    // Times are shown when they pass too, so that a run shows its spread.
     void at_least(const std::string& what, double least, double actual)
     {
-        check(actual >= least, what, "at least " + ms(least), ms(actual));
+        check(actual >= least, what + " (" + ms(actual) + ")", "at least " + ms(least), ms(actual));
     }
 
     void at_most(const std::string& what, double most, double actual)
     {
-        check(actual <= most, what, "at most " + ms(most), ms(actual));
+        check(actual <= most, what + " (" + ms(actual) + ")", "at most " + ms(most), ms(actual));
     }
 
-    static std::string ms(double v) { return std::to_string(static_cast<long long>(v)) + " ms"; }
+    static std::string ms(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", v);
+        return text;
+    }
 };
 
-bool is_pipe(Stream s)
+// A line must come before the wait: the child then lives on for the whole
+// wait after it, and ends right after that.
+void check_wait_after(Checker& c, const std::string& lines, const Capture& got, double end_ms)
 {
-    return s == S::pipe || s == S::shared_pipe;
-}
-
-// A line that reached a pipe must have come before the wait: the child then
-// lives on for about the whole wait, and ends soon after it.
-void check_pipe_timing(Checker& c, const char* stream, const Capture& got, double end_ms)
-{
-    if (got.first_byte_ms < 0) {
-        c.check(false, std::string(stream) + " line arrives on its pipe", "a line", "nothing");
+    if (got.last_byte_ms < 0) {
+        c.check(false, "the parent sees the " + lines + " arrive", "seen", "never seen");
         return;
     }
-    double after = end_ms - got.first_byte_ms;
-    c.at_least(std::string("the child lives on after the ") + stream + " line", least_wait_ms, after);
-    c.at_most(std::string("the child ends soon after the ") + stream + " line", most_after_line_ms, after);
+    double after = end_ms - got.last_byte_ms;
+    c.at_least("the child lives on for its wait after the " + lines, wait_ms - line_seen_late_ms, after);
+    c.at_most("the child ends right after its wait after the " + lines, wait_ms + end_seen_late_ms, after);
+}
+
+// The folders a case gives the child, made empty before the run and removed after it.
+struct Folders {
+    fs::path root;
+    std::vector<std::pair<std::string, fs::path>> named; // what the folder is to the child, and where
+
+    Folders()
+    {
+        std::error_code ignored;
+        root = fs::absolute("std-streams-test-folders");
+        fs::remove_all(root, ignored);
+        named.emplace_back("the working folder", root / "work");
+        for (const std::string& variable : folder_variables) {
+            named.emplace_back(variable, root / variable);
+        }
+        for (auto& [what, path] : named) {
+            fs::create_directories(path);
+        }
+    }
+    ~Folders()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+};
+
+std::string listing(const fs::path& folder)
+{
+    std::string names;
+    std::error_code failed;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, failed)) {
+        names += (names.empty() ? "" : ", ") + e.path().filename().u8string();
+    }
+    return failed ? "unreadable: " + failed.message() : names.empty() ? "nothing" : names;
+}
+
+// Turns what the case puts around the child into the setup's environment and folder.
+void surround(Setup& setup, Around around, const Folders* folders)
+{
+    switch (around) {
+    case Around::as_parent:
+        break;
+    case Around::empty_environment:
+        setup.own_environment = true;
+        break;
+    case Around::missing_locale:
+        for (const char* variable : {"LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LC_NUMERIC"}) {
+            setup.environment.push_back(std::string(variable) + "=xx_NOWHERE.UTF-8");
+        }
+        break;
+    case Around::large_environment:
+        for (int i = 0; i < 256; ++i) {
+            setup.environment.push_back("STD_STREAMS_FILLER_" + std::to_string(i) + "=" + std::string(4000, 'x'));
+        }
+        break;
+    case Around::empty_folders:
+        for (const auto& [what, path] : folders->named) {
+            if (what == "the working folder") {
+                setup.folder = path.u8string();
+            } else {
+                setup.environment.push_back(what + "=" + path.u8string());
+            }
+        }
+        break;
+    }
 }
 
 int run_case(const std::string& exe, const Case& k)
@@ -185,7 +286,17 @@ int run_case(const std::string& exe, const Case& k)
         return 77;
     }
 
-    Outcome got = run(exe, k.setup, limit_ms);
+    Setup setup = k.setup;
+    setup.interrupt = k.interrupt;
+    std::unique_ptr<Folders> folders;
+    std::string program = exe;
+    if (k.around == Around::empty_folders) {
+        folders = std::make_unique<Folders>();
+        program = fs::absolute(exe).u8string(); // it starts in another folder
+    }
+    surround(setup, k.around, folders.get());
+
+    Outcome got = run(program, setup, limit_ms);
     Checker c;
     if (!got.start_error.empty()) {
         c.check(false, "the child starts", "started", got.start_error);
@@ -196,14 +307,23 @@ int run_case(const std::string& exe, const Case& k)
     if (!shared) {
         c.bytes("standard error", with_line_ends(k.err), got.err.bytes);
     }
-    c.check(got.ended == "exit status 0", "the child ends", "exit status 0", got.ended);
-    c.at_least("the child waits before it ends", wait_ms, got.end_ms);
-    c.at_most("the child ends soon after its wait", most_run_ms, got.end_ms);
-    if (is_pipe(k.setup.out)) {
-        check_pipe_timing(c, "cout", got.out, got.end_ms);
+    std::string ending = ended_by(k.interrupt);
+    c.check(got.ended == ending, "the child ends", ending, got.ended);
+    if (ending != "exit status 0") {
+        c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
+        c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
+    } else {
+        c.at_least("the child waits before it ends", wait_ms, got.end_ms);
+        c.at_most("the child ends soon after its wait", wait_ms + start_and_end_ms, got.end_ms);
+        if (*k.out != '\0') {
+            check_wait_after(c, shared ? "lines" : "cout line", got.out, got.end_ms);
+        }
+        if (*k.err != '\0' && !shared) {
+            check_wait_after(c, "cerr line", got.err, got.end_ms);
+        }
     }
-    if (k.setup.err == S::pipe) {
-        check_pipe_timing(c, "cerr", got.err, got.end_ms);
+    for (const auto& [what, path] : folders ? folders->named : decltype(folders->named){}) {
+        c.check(listing(path) == "nothing", "nothing is left in " + what, "nothing", listing(path));
     }
     if (k.setup.in == S::held_pipe) {
         c.bytes("input left in the pipe", held_input, got.unread_input);

@@ -1,11 +1,13 @@
 # cmake -D DUMP=<objdump, readelf or nm> -D EXE=... -D CHECK=... -P image-contract.cmake
 # Checks one property of the built image, read off its headers (or, for the
-# stack canary, its object files, the image having no symbols), and shows the
-# actual value when it fails.
+# stack canary and the entry, its object files, the image having no symbols),
+# and shows the actual value when it fails.
 if(CHECK STREQUAL "version")
     file(READ ${EXE} dump HEX)
 elseif(CHECK STREQUAL "elf-canary")
     execute_process(COMMAND ${DUMP} -u ${OBJECTS} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+elseif(CHECK STREQUAL "entry")
+    execute_process(COMMAND ${DUMP} --defined-only ${OBJECTS} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 elseif(CHECK MATCHES "^elf-")
     execute_process(COMMAND ${DUMP} -h -l -d -W ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 else()
@@ -74,6 +76,12 @@ elseif(CHECK STREQUAL "elf-relr")
 elseif(CHECK STREQUAL "elf-canary")
     string(REGEX MATCH "__stack_chk_fail" actual "${dump}")
     expect("the stack canary's failure call, referred to by the program's code" "__stack_chk_fail" "${actual}")
+elseif(CHECK STREQUAL "entry")
+    # The stripped image says nothing of it: the runtime's start-up calls
+    # whichever entry the program's code defines.
+    string(REGEX MATCHALL " T (w?WinMain|w?main)\n" entries "${dump}")
+    string(REGEX REPLACE " T |\n" "" entries "${entries}")
+    expect("the entry functions the program defines" "${ENTRY}" "${entries}")
 elseif(CHECK STREQUAL "elf-static")
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*|INTERP" needs "${dump}")
     expect("shared libraries and loader needed" "" "${needs}")

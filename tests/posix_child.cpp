@@ -64,13 +64,22 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
         }
     }
 
-    // A parent test runner may ignore these; a real parent need not.
+    if (!setup.folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&s.actions, setup.folder.c_str());
+    }
+
+    // A parent test runner, a shell's background job or nohup may ignore or
+    // block these; a real parent need not.
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
+    for (int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&defaults, signal);
+    }
     posix_spawnattr_setsigdefault(&s.attributes, &defaults);
-    short flags = POSIX_SPAWN_SETSIGDEF;
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    posix_spawnattr_setsigmask(&s.attributes, &unblocked);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     if (!setup.terminal.empty()) {
         flags |= POSIX_SPAWN_SETSID; // before the open, so the terminal becomes the controlling one
     } else if (setup.own_group) {
@@ -84,7 +93,26 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    char* no_environment[] = {nullptr};
+
+    // The parent's variables, less those that `environment` sets again.
+    std::vector<std::string> variables;
+    for (char** v = environ; !setup.empty_environment && *v != nullptr; ++v) {
+        std::string variable = *v;
+        std::string name = variable.substr(0, variable.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& e : setup.environment) {
+            replaced = replaced || e.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            variables.push_back(variable);
+        }
+    }
+    variables.insert(variables.end(), setup.environment.begin(), setup.environment.end());
+    std::vector<char*> envp;
+    for (const std::string& v : variables) {
+        envp.push_back(const_cast<char*>(v.c_str()));
+    }
+    envp.push_back(nullptr);
 
     // posix_spawn sets no limits: the child takes the parent's, lowered only
     // for as long as the spawn takes.
@@ -95,8 +123,7 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
         ::setrlimit(RLIMIT_FSIZE, &none);
     }
     pid_t pid = -1;
-    int failed = posix_spawn(
-        &pid, argv[0], &s.actions, &s.attributes, argv.data(), setup.empty_environment ? no_environment : environ);
+    int failed = posix_spawn(&pid, argv[0], &s.actions, &s.attributes, argv.data(), envp.data());
     if (setup.no_file_growth) {
         ::setrlimit(RLIMIT_FSIZE, &size);
     }

@@ -12,7 +12,9 @@ struct ChildSetup {
     std::string terminal; // opened as descriptor 0, and as the controlling terminal of a session of its own
     bool own_group = false; // a process group of its own, so that a kill reaches whatever it starts
     bool no_file_growth = false; // a file size limit of 0 bytes
-    bool empty_environment = false;
+    bool empty_environment = false; // the child then gets only `environment`
+    std::vector<std::string> environment; // NAME=value, set over the parent's environment
+    std::string folder; // the child's working folder; empty: the parent's
 };
 
 // Starts the child and returns its pid, or -1 with the reason in `error`.

@@ -23,14 +23,28 @@ enum class Stream {
     terminal, // POSIX: a pseudo-terminal
 };
 
+// What the parent does to the child once its lines have arrived.
+enum class Interrupt {
+    none,
+    interrupt, // POSIX: SIGINT
+    terminate, // POSIX: SIGTERM
+    hang_up, // POSIX: SIGHUP
+    stop_and_continue, // POSIX: SIGSTOP, and SIGCONT a second later
+};
+
 struct Setup {
     Stream in, out, err;
     std::vector<std::string> args;
+    std::vector<std::string> environment = {}; // NAME=value, set over the parent's environment
+    bool own_environment = false; // environment is then the child's whole environment
+    std::string folder = {}; // the child's working folder; empty: the parent's
+    Interrupt interrupt = Interrupt::none;
 };
 
 struct Capture {
     std::string bytes; // what reached the file or pipe
-    double first_byte_ms = -1; // pipes: when the first byte arrived
+    double first_byte_ms = -1; // when the first byte arrived, files polled as they grow
+    double last_byte_ms = -1; // when the last byte arrived
 };
 
 struct Outcome {
@@ -38,6 +52,7 @@ struct Outcome {
     Capture out, err; // a shared file or pipe is reported as out
     std::string ended; // "exit status N", "killed by signal N", ...
     double end_ms = -1; // when the child ended, from its start
+    double interrupt_ms = -1; // when the interrupt was sent, from the start
     std::string unread_input; // held_pipe: the input still in the pipe
 };
 
@@ -46,6 +61,17 @@ extern const char* const line_end;
 
 // The input that a held_pipe holds for the child.
 inline const char* const held_input = "input the child must not read\n";
+
+// How the child ends when sent the interrupt: "exit status 0", or killed by it.
+std::string ended_by(Interrupt interrupt);
+
+// The variables that name the folders a program may write to unasked: the
+// home folder, temporary folders and, on Windows, the profile folders.
+extern const std::vector<std::string> folder_variables;
+
+// How long the platform may take to start a child and see it end, beyond
+// its own 5000 ms.
+extern const double start_and_end_ms;
 
 // Why this platform cannot arrange the setup, or empty when it can.
 std::string unsupported(const Setup& setup);

@@ -11,11 +11,19 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 const char* const line_end = "\n";
+
+const std::vector<std::string> folder_variables = {"HOME", "TMPDIR"};
+
+// A native start and end take a millisecond, the sanitizer build's up to 160
+// on 2 loaded cores.
+const double start_and_end_ms = 400;
 
 namespace {
 
@@ -175,22 +183,65 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
     return "";
 }
 
+void arrived(Capture& into, Clock::time_point t0)
+{
+    into.last_byte_ms = since(t0);
+    if (into.first_byte_ms < 0) {
+        into.first_byte_ms = into.last_byte_ms;
+    }
+}
+
 // Reads what is there; returns false at end of file.
 bool drain(int fd, Capture& into, Clock::time_point t0)
 {
     char buf[4096];
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-        if (into.first_byte_ms < 0) {
-            into.first_byte_ms = since(t0);
-        }
+        arrived(into, t0);
         into.bytes.append(buf, static_cast<size_t>(n));
         return true;
     }
     return n < 0 && errno == EINTR;
 }
 
+// Notes when a file the child writes has grown.
+void watch_file(int fd, off_t& size, Capture& into, Clock::time_point t0)
+{
+    struct stat st { };
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > size) {
+        size = st.st_size;
+        arrived(into, t0);
+    }
+}
+
+// The signals of an interrupt, each with its time after the lines have arrived.
+std::vector<std::pair<double, int>> signals_of(Interrupt interrupt)
+{
+    switch (interrupt) {
+    case Interrupt::none:
+        return {};
+    case Interrupt::interrupt:
+        return {{1000, SIGINT}};
+    case Interrupt::terminate:
+        return {{1000, SIGTERM}};
+    case Interrupt::hang_up:
+        return {{1000, SIGHUP}};
+    case Interrupt::stop_and_continue:
+        return {{1000, SIGSTOP}, {2000, SIGCONT}};
+    }
+    return {};
+}
+
 } // namespace
+
+std::string ended_by(Interrupt interrupt)
+{
+    std::vector<std::pair<double, int>> signals = signals_of(interrupt);
+    if (signals.empty() || interrupt == Interrupt::stop_and_continue) {
+        return "exit status 0";
+    }
+    return how_it_ended(signals[0].second); // a wait status of a signal's death is its number
+}
 
 std::string unsupported(const Setup& setup)
 {
@@ -223,6 +274,9 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     child.fds[2] = plan.err.child;
     child.terminal = plan.terminal;
     child.no_file_growth = plan.size_limit;
+    child.environment = setup.environment;
+    child.empty_environment = setup.own_environment;
+    child.folder = setup.folder;
 
     Clock::time_point t0 = Clock::now();
     pid_t pid = start_child(child, got.start_error);
@@ -240,9 +294,21 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     }
 
     Capture* captures[2] = {&got.out, &got.err};
+    off_t sizes[2] = {0, 0};
+    std::vector<std::pair<double, int>> signals = signals_of(setup.interrupt);
+    size_t sent = 0;
     int status = 0;
     bool reaped = false;
     while (!reaped || readers[0] >= 0 || readers[1] >= 0) {
+        watch_file(plan.out.file, sizes[0], got.out, t0);
+        watch_file(plan.err.file, sizes[1], got.err, t0);
+        double lines_ms = std::max(got.out.last_byte_ms, got.err.last_byte_ms);
+        if (!reaped && sent < signals.size() && lines_ms >= 0 && since(t0) >= lines_ms + signals[sent].first) {
+            ::kill(pid, signals[sent].second);
+            if (sent++ == 0) {
+                got.interrupt_ms = since(t0);
+            }
+        }
         if (!reaped && since(t0) > limit_ms) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);

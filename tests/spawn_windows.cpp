@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <windows.h>
 
 const char* const line_end = "\r\n";
+
+const std::vector<std::string> folder_variables
+    = {"HOME", "TMPDIR", "TEMP", "TMP", "USERPROFILE", "APPDATA", "LOCALAPPDATA"};
+
+// Under Wine a start loads the Windows system DLLs and registers with the
+// Wine server: up to 318 ms seen on 2 loaded cores, 16 cases at once.
+const double start_and_end_ms = 1000;
 
 namespace {
 
@@ -205,6 +213,55 @@ std::string arrange(Handles& hs, Plan& plan, Stream kind, End& end, bool is_inpu
     return "";
 }
 
+void arrived(Capture& into, Clock::time_point t0)
+{
+    into.last_byte_ms = since(t0);
+    if (into.first_byte_ms < 0) {
+        into.first_byte_ms = into.last_byte_ms;
+    }
+}
+
+// Notes when a file the child writes has grown.
+void watch_file(HANDLE file, LONGLONG& size, Capture& into, Clock::time_point t0)
+{
+    LARGE_INTEGER now{};
+    if (file != nullptr && GetFileSizeEx(file, &now) && now.QuadPart > size) {
+        size = now.QuadPart;
+        arrived(into, t0);
+    }
+}
+
+// The parent's environment with `setup.environment` set over it, or that
+// alone, as the zero-separated block CreateProcessW takes.
+std::wstring environment_block(const Setup& setup)
+{
+    std::vector<std::wstring> variables;
+    if (!setup.own_environment) {
+        wchar_t* parent = GetEnvironmentStringsW();
+        for (const wchar_t* v = parent; *v != L'\0'; v += std::wcslen(v) + 1) {
+            std::wstring variable = v;
+            std::wstring name = variable.substr(0, variable.find(L'=', 1) + 1);
+            bool replaced = false;
+            for (const std::string& e : setup.environment) {
+                replaced = replaced || _wcsnicmp(wide(e).c_str(), name.c_str(), name.size()) == 0;
+            }
+            if (!replaced) {
+                variables.push_back(variable);
+            }
+        }
+        FreeEnvironmentStringsW(parent);
+    }
+    for (const std::string& e : setup.environment) {
+        variables.push_back(wide(e));
+    }
+    std::wstring block;
+    for (const std::wstring& v : variables) {
+        block += v;
+        block += L'\0';
+    }
+    return block + L'\0';
+}
+
 // Collects one pipe on a thread of its own, so neither pipe can stall the other.
 struct Reader {
     HANDLE pipe;
@@ -217,9 +274,7 @@ struct Reader {
         char buf[4096];
         DWORD n = 0;
         while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
-            if (r->into->first_byte_ms < 0) {
-                r->into->first_byte_ms = since(r->t0);
-            }
+            arrived(*r->into, r->t0);
             r->into->bytes.append(buf, n);
         }
         return 0;
@@ -228,8 +283,16 @@ struct Reader {
 
 } // namespace
 
+std::string ended_by(Interrupt)
+{
+    return "exit status 0";
+}
+
 std::string unsupported(const Setup& setup)
 {
+    if (setup.interrupt != Interrupt::none) {
+        return "under Wine a console control event cannot reach a process without a console";
+    }
     for (Stream s : {setup.in, setup.out, setup.err}) {
         if (s == Stream::full_device || s == Stream::size_limit) {
             return "Windows has no always-full device or per-process file size limit to arrange";
@@ -267,8 +330,11 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     si.hStdOutput = plan.out.child;
     si.hStdError = plan.err.child;
     PROCESS_INFORMATION pi{};
+    std::wstring environment = environment_block(setup);
+    std::wstring folder = wide(setup.folder);
     Clock::time_point t0 = Clock::now();
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+            environment.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
         got.start_error = "cannot run " + exe + ": error " + std::to_string(GetLastError());
         return got;
     }
@@ -290,7 +356,15 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         }
     }
 
-    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit_ms)) == WAIT_TIMEOUT) {
+    // Files are looked at every few milliseconds, to see when the lines arrive.
+    LONGLONG sizes[2] = {0, 0};
+    DWORD waited = WAIT_TIMEOUT;
+    while (waited == WAIT_TIMEOUT && since(t0) < limit_ms) {
+        watch_file(plan.out.file, sizes[0], got.out, t0);
+        watch_file(plan.err.file, sizes[1], got.err, t0);
+        waited = WaitForSingleObject(pi.hProcess, 2);
+    }
+    if (waited == WAIT_TIMEOUT) {
         TerminateProcess(pi.hProcess, 1);
         WaitForSingleObject(pi.hProcess, INFINITE);
         got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
