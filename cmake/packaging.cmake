@@ -2,6 +2,7 @@
 # std-streams_<version>_<arch>.deb, or -win64.zip from the Windows build, out
 # of what the install rules put in place, each with a SHA-256 file beside it.
 include(GNUInstallDirs)
+find_program(GZIP gzip)
 
 set(CPACK_PACKAGE_VENDOR "The std-streams developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -13,7 +14,6 @@ if(WIN32)
 else()
     set(CPACK_GENERATOR TGZ)
     find_program(DPKG_DEB dpkg-deb)
-    find_program(GZIP gzip)
     set(STD_STREAMS_DEB OFF)
     if(DPKG_DEB AND GZIP)
         list(APPEND CPACK_GENERATOR DEB)
@@ -21,6 +21,28 @@ else()
     endif()
 endif()
 set(CPACK_SOURCE_GENERATOR "")
+
+# The tools that pack every archive again the same way for any packer.
+if(WIN32)
+    find_program(STRIP_NONDETERMINISM strip-nondeterminism)
+    set(CPACK_STD_STREAMS_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
+    set(normaliser "strip-nondeterminism")
+    set(found STRIP_NONDETERMINISM)
+else()
+    # GNU tar sorts by name from 1.28 on.
+    find_program(GNU_TAR NAMES gtar tar)
+    execute_process(COMMAND ${GNU_TAR} --sort=name --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+    if(tar_version MATCHES "GNU tar" AND GZIP)
+        set(CPACK_STD_STREAMS_TAR ${GNU_TAR})
+    endif()
+    set(normaliser "GNU tar 1.28 or newer and gzip")
+    set(found CPACK_STD_STREAMS_TAR)
+endif()
+if(${found})
+    message(STATUS "std-streams packages: the same bytes for any packer, packed again with ${normaliser}")
+else()
+    message(STATUS "std-streams packages: archives record the packer's user, umask and file order (no ${normaliser})")
+endif()
 
 # The Debian package. Its maintainer is a setting, for whoever packs it.
 set(STD_STREAMS_MAINTAINER "The std-streams developers <std-streams@example.org>"
@@ -40,9 +62,11 @@ programs: stream capture, ordering, pipes, time-outs and exit codes."
 set(CPACK_STD_STREAMS_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_STD_STREAMS_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_STD_STREAMS_GZIP ${GZIP})
+set(CPACK_STD_STREAMS_DPKG_DEB ${DPKG_DEB})
 
 # At cpack time: the fixed time, and the Debian package's own papers.
 set(CPACK_STD_STREAMS_EPOCH ${STD_STREAMS_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 include(CPack)

@@ -1,5 +1,5 @@
 # cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...]
-#       [-D TOOLCHAIN=...] [-D LINTIAN=...] -P release.cmake
+#       [-D TOOLCHAIN=...] [-D TARGET_SYSTEM=...] [-D LINTIAN=...] -P release.cmake
 # Checks std-streams as users take it away: installed and found, built as a
 # part of another project, packed into archives and a Debian package, and
 # built again from another copy of the tree.
@@ -56,6 +56,29 @@ function(expect_modes what listing)
     expect("the modes in ${what}" "-rw-r--r--;-rwxr-xr-x;drwxr-xr-x" "${modes}")
 endfunction()
 
+# Every entry of a long listing is owned by 0/0 (root/root, or no names),
+# whoever packed it, and the entries stand in name order, whatever order the
+# file system gave them in. OWNER matches the owner and group of a line.
+function(expect_entries what listing owner)
+    string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+    set(names "")
+    set(owners "")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^.* " "" name "${line}")
+        list(APPEND names "${name}")
+        string(REGEX MATCH "${owner}" ignored "${line}")
+        list(APPEND owners "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+    endforeach()
+    list(REMOVE_DUPLICATES owners)
+    list(REMOVE_ITEM owners "0/0" "root/root")
+    expect("owners other than 0/0 in ${what}" "" "${owners}")
+    set(sorted ${names})
+    list(SORT sorted)
+    expect("the order of the entries in ${what}" "${sorted}" "${names}")
+endfunction()
+set(tar_owner "^[-d][-rwxs]+ +[0-9]+ +([^ ]+) +([^ ]+) ")
+set(deb_owner "^[-d][-rwxs]+ +([^/]+)/([^ ]+) ")
+
 # Runs the program at EXE and checks what it writes and returns.
 function(expect_run what exe)
     execute_process(COMMAND ${exe} TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -63,22 +86,27 @@ function(expect_run what exe)
 endfunction()
 
 # Copies the tree to FOLDER, as another clone would be, and builds and packs
-# it there; CONFIGURE_ARGS go to its configure.
-function(build_copy folder)
+# it in BUILD, a folder below the copy or an absolute one, with the command
+# prefix in the variable PACKER, if any, as the user PACKER_UID, if set, owning
+# the copy; ARGN goes to its configure.
+function(build_copy folder build)
     set(copy ${WORK_DIR}/${folder}/std-streams)
     if(NOT EXISTS ${copy})
         file(COPY ${SOURCE_DIR}/ DESTINATION ${copy} PATTERN ".git" EXCLUDE PATTERN "build" EXCLUDE)
+        if(PACKER_UID)
+            run(chown -R ${PACKER_UID}:${PACKER_UID} ${WORK_DIR}/${folder})
+        endif()
     endif()
-    run(${CMAKE_COMMAND} -S ${copy} -B ${copy}/build ${generator} ${ARGN})
-    run(${CMAKE_COMMAND} --build ${copy}/build)
-    run(${CMAKE_CPACK_COMMAND} --config ${copy}/build/CPackConfig.cmake -B ${copy}/build/packages)
+    get_filename_component(build ${build} ABSOLUTE BASE_DIR ${copy})
+    run(${PACKER} ${CMAKE_COMMAND} -S ${copy} -B ${build} ${generator} ${ARGN})
+    run(${PACKER} ${CMAKE_COMMAND} --build ${build})
+    run(${PACKER} ${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages)
 endfunction()
 
-# The program and every package a build in FOLDER made, as a list of "file sha256".
-function(artefacts folder out)
-    set(build ${WORK_DIR}/${folder}/std-streams/build)
+# The program and every package the build in BUILD made, checksums included,
+# as a list of "file sha256".
+function(artefacts build out)
     file(GLOB files ${build}/std-streams ${build}/std-streams.exe ${build}/packages/*.*)
-    list(FILTER files EXCLUDE REGEX "[.]sha256$")
     set(sums "")
     foreach(file IN LISTS files)
         file(SHA256 ${file} sum)
@@ -99,6 +127,7 @@ elseif(CHECK STREQUAL "archive")
     expect("archive" "${ARCHIVE}" "${archives}")
     run(${CMAKE_COMMAND} -E tar tvf ${WORK_DIR}/${ARCHIVE})
     expect_modes(${ARCHIVE} "${output}")
+    expect_entries(${ARCHIVE} "${output}" "${tar_owner}")
     run(${CMAKE_COMMAND} -E tar tf ${WORK_DIR}/${ARCHIVE})
     string(REGEX REPLACE "\n$" "" listing "${output}")
     string(REPLACE "\n" ";" listing "${listing}")
@@ -121,6 +150,7 @@ elseif(CHECK STREQUAL "deb")
     expect("Debian package" "${ARCHIVE}" "${packages}")
     run(dpkg-deb -c ${WORK_DIR}/${ARCHIVE})
     expect_modes(${ARCHIVE} "${output}")
+    expect_entries(${ARCHIVE} "${output}" "${deb_owner}")
     run(dpkg-deb -x ${WORK_DIR}/${ARCHIVE} ${WORK_DIR}/root)
     foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
                           usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake
@@ -140,33 +170,69 @@ elseif(CHECK STREQUAL "deb")
 elseif(CHECK STREQUAL "reproducible")
     # Two copies at paths of different lengths, built a while apart: one with a
     # plain configure, which must give the release build alone, the other
-    # naming the build type; then both with symbols kept.
+    # naming the build type and built by another packer; then both with
+    # symbols kept, in build folders outside the trees.
     unset(ENV{SOURCE_DATE_EPOCH})
-    build_copy(one)
-    file(STRINGS ${WORK_DIR}/one/std-streams/build/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
+    set(ENV{TZ} UTC)
+    set(ENV{LC_ALL} C)
+    set(our_packer sh -c "umask 022 && exec \"$@\"" sh)
+    # The other packer: another umask, a time zone 14 hours ahead, another
+    # locale, and another user where this runs as root.
+    set(other_packer env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 HOME=${WORK_DIR}/the/other/one sh -c
+                     "umask 002 && exec \"$@\"" sh
+    )
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    find_program(SETPRIV setpriv)
+    if(uid STREQUAL "0" AND SETPRIV)
+        set(other_uid 61234) # no user of the system
+        set(as_other ${SETPRIV} --reuid=${other_uid} --regid=${other_uid} --clear-groups)
+        execute_process(COMMAND ${as_other} test -x ${WORK_DIR} RESULT_VARIABLE unreachable)
+        if(unreachable)
+            message(STATUS "not packed as another user: uid ${other_uid} cannot reach ${WORK_DIR}")
+            unset(other_uid)
+        else()
+            list(PREPEND other_packer ${as_other})
+        endif()
+    else()
+        message(STATUS "not packed as another user: that needs root and setpriv")
+    endif()
+    macro(pack_as who)
+        set(PACKER ${${who}_packer})
+        set(PACKER_UID ${${who}_uid})
+    endmacro()
+
+    pack_as(our)
+    build_copy(one build)
+    set(first ${WORK_DIR}/one/std-streams/build)
+    file(STRINGS ${first}/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
     expect("the build type of a plain configure" "CMAKE_BUILD_TYPE:STRING=Release" "${type}")
-    file(READ ${WORK_DIR}/one/std-streams/build/build.ninja rules)
+    file(READ ${first}/build.ninja rules)
     foreach(developer_only IN ITEMS -Werror std-streams-test std-streams-bench)
         string(FIND "${rules}" "${developer_only}" at)
         if(NOT at EQUAL -1)
             expect("${developer_only} in a plain build" "absent" "present")
         endif()
     endforeach()
-    build_copy(the/other/one -D CMAKE_BUILD_TYPE=Release)
-    artefacts(one first)
-    artefacts(the/other/one second)
-    expect("release artefacts of two copies" "${first}" "${second}")
-    foreach(copy IN ITEMS one the/other/one)
-        build_copy(${copy} -D CMAKE_BUILD_TYPE=RelWithDebInfo)
-    endforeach()
-    artefacts(one first)
-    artefacts(the/other/one second)
-    expect("artefacts with symbols of two copies" "${first}" "${second}")
+    pack_as(other)
+    build_copy(the/other/one build -D CMAKE_BUILD_TYPE=Release)
+    artefacts(${first} first_sums)
+    artefacts(${WORK_DIR}/the/other/one/std-streams/build second_sums)
+    expect("release artefacts of two copies by two packers" "${first_sums}" "${second_sums}")
+
+    pack_as(our)
+    build_copy(one ${WORK_DIR}/one/symbols -D CMAKE_BUILD_TYPE=RelWithDebInfo)
+    pack_as(other)
+    build_copy(the/other/one ${WORK_DIR}/the/other/one/with-symbols -D CMAKE_BUILD_TYPE=RelWithDebInfo)
+    artefacts(${WORK_DIR}/one/symbols first_sums)
+    artefacts(${WORK_DIR}/the/other/one/with-symbols second_sums)
+    expect("artefacts with symbols of two copies by two packers, built outside the trees" "${first_sums}"
+           "${second_sums}"
+    )
 elseif(CHECK STREQUAL "epoch")
     # 1700000000 is 14 Nov 2023 22:13:20 UTC.
     set(ENV{SOURCE_DATE_EPOCH} 1700000000)
     set(ENV{TZ} UTC)
-    build_copy(epoch)
+    build_copy(epoch build)
     set(packages ${WORK_DIR}/epoch/std-streams/build/packages)
     file(GLOB archives ${packages}/*.zip ${packages}/*.tar.gz)
     foreach(archive IN LISTS archives)
@@ -176,7 +242,14 @@ elseif(CHECK STREQUAL "epoch")
         list(REMOVE_DUPLICATES times)
         expect("the times in ${archive}" " 14 Nov  2023 " "${times}")
     endforeach()
-    if(TOOLCHAIN)
+    file(GLOB debs ${packages}/*.deb)
+    foreach(deb IN LISTS debs)
+        run(dpkg-deb -c ${deb})
+        string(REGEX MATCHALL " [0-9-]+ [0-9:]+ " times "${output}")
+        list(REMOVE_DUPLICATES times)
+        expect("the times in ${deb}" " 2023-11-14 22:13 " "${times}")
+    endforeach()
+    if(TARGET_SYSTEM STREQUAL "Windows")
         run(${DUMP} -p ${WORK_DIR}/epoch/std-streams/build/std-streams.exe)
         string(REGEX MATCH "Time/Date[ \t]+[^\n]*" stamp "${output}")
         expect("the time stamp of the executable" "Time/Date\t\tTue Nov 14 22:13:20 2023" "${stamp}")
