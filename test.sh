@@ -5,7 +5,8 @@
 set -eu
 cd "$(dirname "$0")"
 
-packages="cmake ninja-build g++ clang lld clang-format valgrind lintian g++-mingw-w64-x86-64-win32 wine wine64"
+packages="cmake ninja-build g++ clang lld clang-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
+g++-mingw-w64-x86-64-win32 wine wine64 qemu-user g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-i686-linux-gnu"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -25,7 +26,7 @@ if [ -n "$missing" ]; then
     fi
 fi
 
-for preset in dev dev-clang dev-sanitize dev-windows; do
+for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-windows; do
     echo "=== $preset"
     cmake --workflow --preset "$preset"
 done

@@ -50,6 +50,25 @@ set(STD_STREAMS_MAINTAINER "The std-streams developers <std-streams@example.org>
 )
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STD_STREAMS_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The target's Debian architecture, which is the build machine's only when
+# nothing is cross-built.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+if(NOT CMAKE_CROSSCOMPILING AND DPKG_DEB)
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE STD_STREAMS_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+elseif(processor MATCHES "^(x86_64|amd64)$")
+    set(STD_STREAMS_DEB_ARCH amd64)
+elseif(processor MATCHES "^(aarch64|arm64)$")
+    set(STD_STREAMS_DEB_ARCH arm64)
+elseif(processor MATCHES "^i[3-6]86$")
+    set(STD_STREAMS_DEB_ARCH i386)
+elseif(processor MATCHES "^arm")
+    set(STD_STREAMS_DEB_ARCH armhf)
+elseif(processor MATCHES "^(ppc64le|powerpc64le)$")
+    set(STD_STREAMS_DEB_ARCH ppc64el)
+else()
+    set(STD_STREAMS_DEB_ARCH ${processor}) # riscv64, s390x, loong64
+endif()
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${STD_STREAMS_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -1,8 +1,10 @@
 // Runs one case of the table against the built std-streams and shows, for
 // each check, what was expected and what came back.
 //
-//   std-streams-test EXECUTABLE CASE   exit 0 pass, 1 fail, 77 skipped
-//   std-streams-test --list            the case names, one a line
+//   std-streams-test EXECUTABLE CASE [EMULATOR...]
+//                                    exit 0 pass, 1 fail, 77 skipped; a
+//                                    cross-built child starts through EMULATOR
+//   std-streams-test --list          the case names, one a line
 #include "spawn.hpp"
 
 #include <cstdio>
@@ -122,6 +124,10 @@ constexpr double wait_ms = 5000;
 constexpr double line_seen_late_ms = 100; // a line seen this late shortens the wait seen
 constexpr double end_seen_late_ms = 300; // from the end of the wait to the parent seeing the end
 constexpr double at_once_ms = 500; // from an interrupt to the end it brings
+// An emulator translates the start-up code of the C and C++ libraries before
+// the first line: a whole run under qemu-user took up to 6038 ms on those
+// loaded cores, and the wait seen after a line stayed within the bounds above.
+constexpr double emulated_start_ms = 3000;
 constexpr double limit_ms = 20000; // then the child is killed
 
 std::string quoted(const std::string& bytes)
@@ -277,7 +283,7 @@ void surround(Setup& setup, Around around, const Folders* folders)
     }
 }
 
-int run_case(const std::string& exe, const Case& k)
+int run_case(const std::string& exe, const std::vector<std::string>& emulator, const Case& k)
 {
     std::printf("case: %s\n", k.name);
     std::string why = unsupported(k.setup);
@@ -295,6 +301,11 @@ int run_case(const std::string& exe, const Case& k)
         program = fs::absolute(exe).u8string(); // it starts in another folder
     }
     surround(setup, k.around, folders.get());
+    if (!emulator.empty()) {
+        setup.args.insert(setup.args.begin(), program);
+        setup.args.insert(setup.args.begin(), emulator.begin() + 1, emulator.end());
+        program = emulator[0];
+    }
 
     Outcome got = run(program, setup, limit_ms);
     Checker c;
@@ -314,7 +325,8 @@ int run_case(const std::string& exe, const Case& k)
         c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
     } else {
         c.at_least("the child waits before it ends", wait_ms, got.end_ms);
-        c.at_most("the child ends soon after its wait", wait_ms + start_and_end_ms, got.end_ms);
+        double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);
+        c.at_most("the child ends soon after its wait", wait_ms + start_ms, got.end_ms);
         if (*k.out != '\0') {
             check_wait_after(c, shared ? "lines" : "cout line", got.out, got.end_ms);
         }
@@ -341,13 +353,14 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s EXECUTABLE CASE | --list\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s EXECUTABLE CASE [EMULATOR...] | --list\n", argv[0]);
         return 2;
     }
+    std::vector<std::string> emulator(argv + 3, argv + argc);
     for (const Case& k : cases) {
         if (argv[2] == std::string(k.name)) {
-            int result = run_case(argv[1], k);
+            int result = run_case(argv[1], emulator, k);
             std::fflush(stdout);
             return result;
         }

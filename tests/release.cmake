@@ -1,5 +1,5 @@
 # cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...]
-#       [-D TOOLCHAIN=...] [-D TARGET_SYSTEM=...] [-D LINTIAN=...] -P release.cmake
+#       [-D TOOLCHAIN=...] [-D TARGET_SYSTEM=...] [-D EMULATOR=a,b,...] [-D LINTIAN=...] -P release.cmake
 # Checks std-streams as users take it away: installed and found, built as a
 # part of another project, packed into archives and a Debian package, and
 # built again from another copy of the tree.
@@ -79,9 +79,11 @@ endfunction()
 set(tar_owner "^[-d][-rwxs]+ +[0-9]+ +([^ ]+) +([^ ]+) ")
 set(deb_owner "^[-d][-rwxs]+ +([^/]+)/([^ ]+) ")
 
-# Runs the program at EXE and checks what it writes and returns.
+# Runs the program at EXE, through the emulator for the target if there is
+# one, and checks what it writes and returns.
+string(REPLACE "," ";" EMULATOR "${EMULATOR}")
 function(expect_run what exe)
-    execute_process(COMMAND ${exe} TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+    execute_process(COMMAND ${EMULATOR} ${exe} TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
     expect("${what}" "[std::cout\n] [std::cerr\n] 0" "[${out}] [${err}] ${status}")
 endfunction()
 
@@ -258,12 +260,55 @@ elseif(CHECK STREQUAL "default-linker")
     # As where lld is missing: the default linker, still with packed relocations.
     run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator} -D STD_STREAMS_LLD=OFF)
     string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
-    expect("the layout configure chose" "std-streams layout: the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
+    expect("the layout configure chose" "std-streams layout: static-pie, the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
     run(${DUMP} -d ${WORK_DIR}/build/std-streams)
     string(REGEX MATCH "\\(RELR\\)" relr "${output}")
     expect("packed relative relocations" "(RELR)" "${relr}")
     expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
+elseif(CHECK MATCHES "^cross-")
+    # A user's own minimal toolchain file for TRIPLET, run under qemu-user
+    # with no binfmt registration.
+    file(
+        WRITE ${WORK_DIR}/toolchain.cmake
+        "set(CMAKE_SYSTEM_NAME Linux)\n"
+        "set(CMAKE_SYSTEM_PROCESSOR ${PROCESSOR})\n"
+        "set(CMAKE_CXX_COMPILER ${TRIPLET}-g++)\n"
+        "set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU} -L /usr/${TRIPLET})\n"
+        "set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLET})\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
+    )
+    set(build ${WORK_DIR}/build)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/toolchain.cmake)
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    run(${CMAKE_COMMAND} --build ${build})
+    # The layout line says what the program is: its form, and whether its
+    # relative relocations are packed.
+    run(${DUMP} -h -d -W ${build}/std-streams)
+    set(program "static, not position independent")
+    if(output MATCHES "Type: +DYN")
+        set(program "static-pie")
+    endif()
+    if(output MATCHES "\\(RELR\\)")
+        string(APPEND program ", relative relocations packed")
+    endif()
+    set(line "static, not position independent")
+    if(layout MATCHES "^std-streams layout: static-pie")
+        set(line "static-pie")
+    endif()
+    if(layout MATCHES "relative relocations packed")
+        string(APPEND line ", relative relocations packed")
+    endif()
+    message(STATUS "${layout}")
+    expect("what the layout line says, against what the program is" "${program}" "${line}")
+    set(EMULATOR ${QEMU} -L /usr/${TRIPLET})
+    expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
+    run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages -G DEB)
+    file(GLOB packages RELATIVE ${build}/packages ${build}/packages/*.deb)
+    expect("the Debian package, named for the target" "std-streams_1.0.0_${DEB_ARCH}.deb" "${packages}")
 elseif(CHECK STREQUAL "ucrt")
     # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
     # told to link ucrt and to compile against its headers.
