@@ -334,8 +334,10 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
             check_wait_after(c, "cerr line", got.err, got.end_ms);
         }
     }
-    for (const auto& [what, path] : folders ? folders->named : decltype(folders->named){}) {
-        c.check(listing(path) == "nothing", "nothing is left in " + what, "nothing", listing(path));
+    for (size_t i = 0; folders && i < folders->named.size(); ++i) {
+        const auto& [what, path] = folders->named[i];
+        std::string left = listing(path);
+        c.check(left == "nothing", "nothing is left in " + what, "nothing", left);
     }
     if (k.setup.in == S::held_pipe) {
         c.bytes("input left in the pipe", held_input, got.unread_input);

@@ -259,7 +259,8 @@ std::wstring environment_block(const Setup& setup)
         block += v;
         block += L'\0';
     }
-    return block + L'\0';
+    // An empty block is two zeros too.
+    return block.empty() ? std::wstring(2, L'\0') : block + L'\0';
 }
 
 // Collects one pipe on a thread of its own, so neither pipe can stall the other.
