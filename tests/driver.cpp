@@ -286,14 +286,14 @@ void surround(Setup& setup, Around around, const Folders* folders)
 int run_case(const std::string& exe, const std::vector<std::string>& emulator, const Case& k)
 {
     std::printf("case: %s\n", k.name);
-    std::string why = unsupported(k.setup);
+    Setup setup = k.setup;
+    setup.interrupt = k.interrupt;
+    std::string why = unsupported(setup);
     if (!why.empty()) {
         std::printf("skip - %s\n", why.c_str());
         return 77;
     }
 
-    Setup setup = k.setup;
-    setup.interrupt = k.interrupt;
     std::unique_ptr<Folders> folders;
     std::string program = exe;
     if (k.around == Around::empty_folders) {
