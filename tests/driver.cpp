@@ -219,6 +219,7 @@ void check_wait_after(Checker& c, const std::string& lines, const Capture& got, 
 struct Folders {
     fs::path root;
     std::vector<std::pair<std::string, fs::path>> named; // what the folder is to the child, and where
+    const fs::path& work() const { return named.front().second; } // the working folder
 
     Folders()
     {
@@ -272,12 +273,10 @@ void surround(Setup& setup, Around around, const Folders* folders)
         }
         break;
     case Around::empty_folders:
-        for (const auto& [what, path] : folders->named) {
-            if (what == "the working folder") {
-                setup.folder = path.u8string();
-            } else {
-                setup.environment.push_back(what + "=" + path.u8string());
-            }
+        setup.folder = folders->work().u8string();
+        for (size_t i = 1; i < folders->named.size(); ++i) {
+            const auto& [variable, path] = folders->named[i];
+            setup.environment.push_back(variable + "=" + path.u8string());
         }
         break;
     }

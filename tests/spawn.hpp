@@ -45,6 +45,15 @@ struct Capture {
     std::string bytes; // what reached the file or pipe
     double first_byte_ms = -1; // when the first byte arrived, files polled as they grow
     double last_byte_ms = -1; // when the last byte arrived
+
+    // Notes that bytes arrived at `ms`.
+    void arrived(double ms)
+    {
+        last_byte_ms = ms;
+        if (first_byte_ms < 0) {
+            first_byte_ms = ms;
+        }
+    }
 };
 
 struct Outcome {

@@ -183,21 +183,13 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
     return "";
 }
 
-void arrived(Capture& into, Clock::time_point t0)
-{
-    into.last_byte_ms = since(t0);
-    if (into.first_byte_ms < 0) {
-        into.first_byte_ms = into.last_byte_ms;
-    }
-}
-
 // Reads what is there; returns false at end of file.
 bool drain(int fd, Capture& into, Clock::time_point t0)
 {
     char buf[4096];
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-        arrived(into, t0);
+        into.arrived(since(t0));
         into.bytes.append(buf, static_cast<size_t>(n));
         return true;
     }
@@ -210,7 +202,7 @@ void watch_file(int fd, off_t& size, Capture& into, Clock::time_point t0)
     struct stat st { };
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > size) {
         size = st.st_size;
-        arrived(into, t0);
+        into.arrived(since(t0));
     }
 }
 

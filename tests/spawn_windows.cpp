@@ -213,21 +213,13 @@ std::string arrange(Handles& hs, Plan& plan, Stream kind, End& end, bool is_inpu
     return "";
 }
 
-void arrived(Capture& into, Clock::time_point t0)
-{
-    into.last_byte_ms = since(t0);
-    if (into.first_byte_ms < 0) {
-        into.first_byte_ms = into.last_byte_ms;
-    }
-}
-
 // Notes when a file the child writes has grown.
 void watch_file(HANDLE file, LONGLONG& size, Capture& into, Clock::time_point t0)
 {
     LARGE_INTEGER now{};
     if (file != nullptr && GetFileSizeEx(file, &now) && now.QuadPart > size) {
         size = now.QuadPart;
-        arrived(into, t0);
+        into.arrived(since(t0));
     }
 }
 
@@ -275,7 +267,7 @@ struct Reader {
         char buf[4096];
         DWORD n = 0;
         while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
-            arrived(*r->into, r->t0);
+            r->into->arrived(since(r->t0));
             r->into->bytes.append(buf, n);
         }
         return 0;
