@@ -83,10 +83,8 @@ Crowd crowd(const Program& p, int n)
             }
         }
     }
-    for (Run& r : runs) {
-        r.out += r.c.out >= 0 ? read_all(r.c.out) : "";
-        r.err += r.c.err >= 0 ? read_all(r.c.err) : "";
-        close_pipes(r.c);
+    // Every pipe is at its end and closed by now.
+    for (const Run& r : runs) {
         s.peak_sum_kib += r.peak_kib;
         s.pss_sum_kib += r.pss_kib;
         s.exact += r.exited_0 && r.out == expected_out && r.err == expected_err ? 1 : 0;

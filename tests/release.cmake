@@ -46,20 +46,17 @@ function(pack)
     endforeach()
 endfunction()
 
-# Every entry of a long listing (tar tv, dpkg-deb -c) is a plain folder,
-# file or program that anyone may read.
-function(expect_modes what listing)
+# Every entry of a long listing (tar tv, dpkg-deb -c) is a plain folder, file
+# or program that anyone may read, owned by 0/0 (root/root, or no names)
+# whoever packed it, and the entries stand in name order, whatever order the
+# file system gave them in. OWNER matches the owner and group of a line. Sets
+# `names` to the entries' names, in the listing's order.
+function(expect_listing what listing owner)
     string(REGEX MATCHALL "(^|\n)[-d][-rwxs]+" modes "${listing}")
     list(TRANSFORM modes STRIP)
     list(REMOVE_DUPLICATES modes)
     list(SORT modes)
     expect("the modes in ${what}" "-rw-r--r--;-rwxr-xr-x;drwxr-xr-x" "${modes}")
-endfunction()
-
-# Every entry of a long listing is owned by 0/0 (root/root, or no names),
-# whoever packed it, and the entries stand in name order, whatever order the
-# file system gave them in. OWNER matches the owner and group of a line.
-function(expect_entries what listing owner)
     string(REGEX MATCHALL "[^\n]+" lines "${listing}")
     set(names "")
     set(owners "")
@@ -75,6 +72,7 @@ function(expect_entries what listing owner)
     set(sorted ${names})
     list(SORT sorted)
     expect("the order of the entries in ${what}" "${sorted}" "${names}")
+    set(names "${names}" PARENT_SCOPE)
 endfunction()
 set(tar_owner "^[-d][-rwxs]+ +[0-9]+ +([^ ]+) +([^ ]+) ")
 set(deb_owner "^[-d][-rwxs]+ +([^/]+)/([^ ]+) ")
@@ -128,11 +126,8 @@ elseif(CHECK STREQUAL "archive")
     file(GLOB archives RELATIVE ${WORK_DIR} ${WORK_DIR}/*.tar.gz ${WORK_DIR}/*.zip)
     expect("archive" "${ARCHIVE}" "${archives}")
     run(${CMAKE_COMMAND} -E tar tvf ${WORK_DIR}/${ARCHIVE})
-    expect_modes(${ARCHIVE} "${output}")
-    expect_entries(${ARCHIVE} "${output}" "${tar_owner}")
-    run(${CMAKE_COMMAND} -E tar tf ${WORK_DIR}/${ARCHIVE})
-    string(REGEX REPLACE "\n$" "" listing "${output}")
-    string(REPLACE "\n" ";" listing "${listing}")
+    expect_listing(${ARCHIVE} "${output}" "${tar_owner}")
+    set(listing ${names})
     list(FILTER listing EXCLUDE REGEX "/$")
     list(SORT listing)
     string(REPLACE "," ";" contents "${CONTENTS}")
@@ -151,8 +146,7 @@ elseif(CHECK STREQUAL "deb")
     file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
     expect("Debian package" "${ARCHIVE}" "${packages}")
     run(dpkg-deb -c ${WORK_DIR}/${ARCHIVE})
-    expect_modes(${ARCHIVE} "${output}")
-    expect_entries(${ARCHIVE} "${output}" "${deb_owner}")
+    expect_listing(${ARCHIVE} "${output}" "${deb_owner}")
     run(dpkg-deb -x ${WORK_DIR}/${ARCHIVE} ${WORK_DIR}/root)
     foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
                           usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake
