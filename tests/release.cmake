@@ -30,12 +30,16 @@ function(consume folder)
     expect("the consumer's own tests (${folder})" "tests passed, 0 tests failed out of 1" "${summary}")
 endfunction()
 
+# Sets OUT to a command prefix that runs what follows under the umask MASK.
+function(under_umask mask out)
+    set(${out} sh -c "umask ${mask} && exec \"$@\"" sh PARENT_SCOPE)
+endfunction()
+
 # Packs the build in BUILD_DIR into WORK_DIR under a private umask, which
 # must not reach the package; every package has its SHA-256 beside it.
 function(pack)
-    run(sh -c "umask 077 && exec \"$@\"" sh ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}
-        ${ARGN}
-    )
+    under_umask(077 private)
+    run(${private} ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR} ${ARGN})
     file(GLOB sums ${WORK_DIR}/*.sha256)
     foreach(sum IN LISTS sums)
         string(REGEX REPLACE "[.]sha256$" "" package "${sum}")
@@ -171,12 +175,11 @@ elseif(CHECK STREQUAL "reproducible")
     unset(ENV{SOURCE_DATE_EPOCH})
     set(ENV{TZ} UTC)
     set(ENV{LC_ALL} C)
-    set(our_packer sh -c "umask 022 && exec \"$@\"" sh)
+    under_umask(022 our_packer)
     # The other packer: another umask, a time zone 14 hours ahead, another
     # locale, and another user where this runs as root.
-    set(other_packer env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 HOME=${WORK_DIR}/the/other/one sh -c
-                     "umask 002 && exec \"$@\"" sh
-    )
+    under_umask(002 other_packer)
+    list(PREPEND other_packer env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 HOME=${WORK_DIR}/the/other/one)
     execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
     find_program(SETPRIV setpriv)
     if(uid STREQUAL "0" AND SETPRIV)
