@@ -1,0 +1,3 @@
+module example.com/stdstreams
+
+go 1.19

@@ -1,0 +1,1 @@
+//! Nothing to build: the tests in tests/ start std-streams as their child.
