@@ -319,7 +319,7 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     }
     std::string ending = ended_by(k.interrupt);
     c.check(got.ended == ending, "the child ends", ending, got.ended);
-    if (ending != "exit status 0") {
+    if (k.interrupt != I::none && k.interrupt != I::stop_and_continue) {
         c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
         c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
     } else {

@@ -27,7 +27,7 @@ enum class Stream {
 enum class Interrupt {
     none,
     interrupt, // POSIX: SIGINT
-    terminate, // POSIX: SIGTERM
+    terminate, // POSIX: SIGTERM; Windows: TerminateProcess
     hang_up, // POSIX: SIGHUP
     stop_and_continue, // POSIX: SIGSTOP, and SIGCONT a second later
 };

@@ -2,6 +2,7 @@
 #include "spawn.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -260,6 +261,7 @@ struct Reader {
     HANDLE pipe;
     Capture* into;
     Clock::time_point t0;
+    std::atomic<double> seen_ms{-1}; // when bytes last arrived, for the parent's own thread
 
     static DWORD WINAPI loop(void* self)
     {
@@ -267,8 +269,10 @@ struct Reader {
         char buf[4096];
         DWORD n = 0;
         while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
-            r->into->arrived(since(r->t0));
+            double ms = since(r->t0);
+            r->into->arrived(ms);
             r->into->bytes.append(buf, n);
+            r->seen_ms = ms;
         }
         return 0;
     }
@@ -276,15 +280,23 @@ struct Reader {
 
 } // namespace
 
-std::string ended_by(Interrupt)
+// TerminateProcess is the termination request a Windows parent can send to a
+// process without a console (Python's terminate, Go's and Rust's kill all call
+// it with 1); the process ends with the code it was given.
+constexpr UINT terminate_code = 1;
+
+std::string ended_by(Interrupt interrupt)
 {
-    return "exit status 0";
+    return interrupt == Interrupt::terminate ? "exit status " + std::to_string(terminate_code) : "exit status 0";
 }
 
 std::string unsupported(const Setup& setup)
 {
-    if (setup.interrupt != Interrupt::none) {
+    if (setup.interrupt == Interrupt::interrupt) {
         return "under Wine a console control event cannot reach a process without a console";
+    }
+    if (setup.interrupt == Interrupt::hang_up || setup.interrupt == Interrupt::stop_and_continue) {
+        return "Windows has no hang-up, stop or continue to send a process";
     }
     for (Stream s : {setup.in, setup.out, setup.err}) {
         if (s == Stream::full_device || s == Stream::size_limit) {
@@ -355,6 +367,14 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     while (waited == WAIT_TIMEOUT && since(t0) < limit_ms) {
         watch_file(plan.out.file, sizes[0], got.out, t0);
         watch_file(plan.err.file, sizes[1], got.err, t0);
+        // A termination request goes a second after both lines have arrived.
+        double lines_ms = std::max({plan.out.file != nullptr ? got.out.last_byte_ms : readers[0].seen_ms.load(),
+            plan.err.file != nullptr ? got.err.last_byte_ms : readers[1].seen_ms.load()});
+        if (setup.interrupt == Interrupt::terminate && got.interrupt_ms < 0 && lines_ms >= 0
+            && since(t0) >= lines_ms + 1000) {
+            TerminateProcess(pi.hProcess, terminate_code);
+            got.interrupt_ms = since(t0);
+        }
         waited = WaitForSingleObject(pi.hProcess, 2);
     }
     if (waited == WAIT_TIMEOUT) {
