@@ -18,3 +18,7 @@ install(
 )
 install(FILES ${PROJECT_BINARY_DIR}/${package}-config-version.cmake DESTINATION ${package_dir})
 install(EXPORT std-streams-targets NAMESPACE std-streams:: DESTINATION ${package_dir})
+# A Windows archive carries the toolchain file its users cross-build their tests with.
+if(WIN32)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake DESTINATION ${package_dir})
+endif()

@@ -21,9 +21,13 @@ if(TOOLCHAIN)
     list(APPEND generator -D CMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
 endif()
 
-# Configures, builds and tests the consumer in its own folder, and says how many tests it has.
+# Configures, builds and tests the consumer (the one in the tree, or the one
+# in the variable `consumer`) in its own folder, and says how many tests it has.
 function(consume folder)
-    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/${folder} ${generator} ${ARGN})
+    if(NOT consumer)
+        set(consumer ${SOURCE_DIR}/tests/consumer)
+    endif()
+    run(${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/${folder} ${generator} ${ARGN})
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/${folder})
     run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${folder} --output-on-failure)
     string(REGEX MATCH "tests passed, [0-9]+ tests failed out of [0-9]+" summary "${output}")
@@ -125,6 +129,11 @@ if(CHECK STREQUAL "installed")
     consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 elseif(CHECK STREQUAL "subdirectory")
     consume(consumer -D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR} -D CMAKE_BUILD_TYPE=Release)
+elseif(CHECK STREQUAL "fetched")
+    # The placeholder address is never reached: the local copy stands in for it.
+    consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
+            -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
+    )
 elseif(CHECK STREQUAL "archive")
     pack()
     file(GLOB archives RELATIVE ${WORK_DIR} ${WORK_DIR}/*.tar.gz ${WORK_DIR}/*.zip)
@@ -137,14 +146,35 @@ elseif(CHECK STREQUAL "archive")
     string(REPLACE "," ";" contents "${CONTENTS}")
     expect("archive contents" "${contents}" "${listing}")
 elseif(CHECK STREQUAL "windows-archive")
-    # Found through either folder list a user passes on the command line.
+    # What a user has: the unpacked archive and a project of their own, no
+    # tree of ours. With the archive's toolchain file, the archive is found
+    # through either folder list a user passes on the command line; with a
+    # toolchain file of the user's own that looks for packages only under its
+    # roots, through std-streams_DIR.
     pack()
     file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
     string(REGEX REPLACE "[.]zip$" "" top "${ARCHIVE}")
+    set(unpacked ${WORK_DIR}/unpacked/${top})
+    file(COPY ${SOURCE_DIR}/tests/consumer DESTINATION ${WORK_DIR}/users)
+    set(consumer ${WORK_DIR}/users/consumer)
+    set(generator -G Ninja)
     foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
-        consume(${route} -D ${route}=${WORK_DIR}/unpacked/${top})
+        consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake
+                -D ${route}=${unpacked}
+        )
     endforeach()
+    file(
+        WRITE ${WORK_DIR}/users/toolchain.cmake
+        "set(CMAKE_SYSTEM_NAME Windows)\n"
+        "set(CMAKE_SYSTEM_PROCESSOR x86_64)\n"
+        "set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
+        "set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})\n"
+    )
+    consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake
+            -D std-streams_DIR=${unpacked}/share/std-streams
+    )
 elseif(CHECK STREQUAL "deb")
     pack(-G DEB)
     file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
