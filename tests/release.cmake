@@ -22,16 +22,18 @@ if(TOOLCHAIN)
 endif()
 
 # Configures, builds and tests the consumer (the one in the tree, or the one
-# in the variable `consumer`) in its own folder, and says how many tests it has.
+# in the variable `consumer`, with `consumer_tests` tests) in its own folder,
+# and says how many tests it has.
 function(consume folder)
     if(NOT consumer)
         set(consumer ${SOURCE_DIR}/tests/consumer)
+        set(consumer_tests 1)
     endif()
     run(${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/${folder} ${generator} ${ARGN})
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/${folder})
-    run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${folder} --output-on-failure)
+    run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${folder} --output-on-failure -j ${consumer_tests})
     string(REGEX MATCH "tests passed, [0-9]+ tests failed out of [0-9]+" summary "${output}")
-    expect("the consumer's own tests (${folder})" "tests passed, 0 tests failed out of 1" "${summary}")
+    expect("the consumer's own tests (${folder})" "tests passed, 0 tests failed out of ${consumer_tests}" "${summary}")
 endfunction()
 
 # Sets OUT to a command prefix that runs what follows under the umask MASK.
@@ -150,14 +152,16 @@ elseif(CHECK STREQUAL "windows-archive")
     # tree of ours. With the archive's toolchain file, the archive is found
     # through either folder list a user passes on the command line; with a
     # toolchain file of the user's own that looks for packages only under its
-    # roots, through std-streams_DIR.
+    # roots, through std-streams_DIR, where the users' CMake example checks
+    # the bytes of a Windows run.
     pack()
     file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
     string(REGEX REPLACE "[.]zip$" "" top "${ARCHIVE}")
     set(unpacked ${WORK_DIR}/unpacked/${top})
-    file(COPY ${SOURCE_DIR}/tests/consumer DESTINATION ${WORK_DIR}/users)
+    file(COPY ${SOURCE_DIR}/tests/consumer ${SOURCE_DIR}/examples/cmake DESTINATION ${WORK_DIR}/users)
     set(consumer ${WORK_DIR}/users/consumer)
+    set(consumer_tests 1)
     set(generator -G Ninja)
     foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
         consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake
@@ -172,6 +176,8 @@ elseif(CHECK STREQUAL "windows-archive")
         "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
         "set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})\n"
     )
+    set(consumer ${WORK_DIR}/users/cmake)
+    set(consumer_tests 3)
     consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake
             -D std-streams_DIR=${unpacked}/share/std-streams
     )

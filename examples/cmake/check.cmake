@@ -1,4 +1,4 @@
-# cmake -D CHILD=program -D CHECK=name [-D WINDOWS=1] -P check.cmake
+# cmake -D CHILD=program -D CHECK=name -D MOST_MS=6000 [-D WINDOWS=1] -P check.cmake
 # Files keep the exact bytes: OUTPUT_VARIABLE would drop the CR of CR LF.
 set(eol 0a)
 if(WINDOWS)
@@ -33,8 +33,8 @@ if(CHECK STREQUAL "each-stream-gets-its-line")
     expect("standard error" "${cerr}" "${got}")
     expect("exit status" "0" "${status}")
     # Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
-    if(ms LESS 4900 OR ms GREATER 6000)
-        message(FATAL_ERROR "took ${ms} ms, expected 4900 to 6000 ms")
+    if(ms LESS 4900 OR ms GREATER MOST_MS)
+        message(FATAL_ERROR "took ${ms} ms, expected 4900 to ${MOST_MS} ms")
     endif()
 elseif(CHECK STREQUAL "one-file-gets-the-cout-line-first")
     run(OUTPUT_FILE ${out} ERROR_FILE ${out}) # one file for both streams
