@@ -322,6 +322,11 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     if (k.interrupt != I::none && k.interrupt != I::stop_and_continue) {
         c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
         c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
+        // No process of its own outlives it holding the pipe open.
+        if (k.setup.err == S::pipe) {
+            c.at_most("the cerr pipe closes at once on the interrupt", at_once_ms,
+                (got.err.closed_ms < 0 ? limit_ms : got.err.closed_ms) - got.interrupt_ms);
+        }
     } else {
         c.at_least("the child waits before it ends", wait_ms, got.end_ms);
         double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);

@@ -45,6 +45,7 @@ struct Capture {
     std::string bytes; // what reached the file or pipe
     double first_byte_ms = -1; // when the first byte arrived, files polled as they grow
     double last_byte_ms = -1; // when the last byte arrived
+    double closed_ms = -1; // a pipe: when the parent saw its end of file
 
     // Notes that bytes arrived at `ms`.
     void arrived(double ms)

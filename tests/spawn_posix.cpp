@@ -313,6 +313,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         for (int i = 0; i < 2; ++i) {
             if (readers[i] >= 0 && watch[i].revents != 0 && !drain(readers[i], *captures[i], t0)) {
                 readers[i] = -1;
+                captures[i]->closed_ms = since(t0);
             }
         }
         if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) {

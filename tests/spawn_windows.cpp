@@ -274,6 +274,7 @@ struct Reader {
             r->into->bytes.append(buf, n);
             r->seen_ms = ms;
         }
+        r->into->closed_ms = since(r->t0);
         return 0;
     }
 };
