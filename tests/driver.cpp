@@ -106,6 +106,7 @@ const std::vector<Case> cases = {
     {"an interrupt during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt},
     {"a termination request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate},
     {"a hang-up during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::hang_up},
+    {"a quit request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::quit},
     {"a stop and a continue still give the whole wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
     // clang-format on
 };

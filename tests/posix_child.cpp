@@ -116,14 +116,19 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
 
     // posix_spawn sets no limits: the child takes the parent's, lowered only
     // for as long as the spawn takes.
-    rlimit size{};
+    // A signal that dumps core (SIGQUIT) leaves no core file behind.
+    rlimit size{}, core{};
     ::getrlimit(RLIMIT_FSIZE, &size);
+    ::getrlimit(RLIMIT_CORE, &core);
     if (setup.no_file_growth) {
         rlimit none{0, size.rlim_max};
         ::setrlimit(RLIMIT_FSIZE, &none);
     }
+    rlimit no_core{0, core.rlim_max};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     pid_t pid = -1;
     int failed = posix_spawn(&pid, argv[0], &s.actions, &s.attributes, argv.data(), envp.data());
+    ::setrlimit(RLIMIT_CORE, &core);
     if (setup.no_file_growth) {
         ::setrlimit(RLIMIT_FSIZE, &size);
     }

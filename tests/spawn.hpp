@@ -29,6 +29,7 @@ enum class Interrupt {
     interrupt, // POSIX: SIGINT
     terminate, // POSIX: SIGTERM; Windows: TerminateProcess
     hang_up, // POSIX: SIGHUP
+    quit, // POSIX: SIGQUIT
     stop_and_continue, // POSIX: SIGSTOP, and SIGCONT a second later
 };
 

@@ -218,6 +218,8 @@ std::vector<std::pair<double, int>> signals_of(Interrupt interrupt)
         return {{1000, SIGTERM}};
     case Interrupt::hang_up:
         return {{1000, SIGHUP}};
+    case Interrupt::quit:
+        return {{1000, SIGQUIT}};
     case Interrupt::stop_and_continue:
         return {{1000, SIGSTOP}, {2000, SIGCONT}};
     }

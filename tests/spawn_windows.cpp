@@ -296,8 +296,9 @@ std::string unsupported(const Setup& setup)
     if (setup.interrupt == Interrupt::interrupt) {
         return "under Wine a console control event cannot reach a process without a console";
     }
-    if (setup.interrupt == Interrupt::hang_up || setup.interrupt == Interrupt::stop_and_continue) {
-        return "Windows has no hang-up, stop or continue to send a process";
+    if (setup.interrupt == Interrupt::hang_up || setup.interrupt == Interrupt::quit
+        || setup.interrupt == Interrupt::stop_and_continue) {
+        return "Windows has no hang-up, quit, stop or continue to send a process";
     }
     for (Stream s : {setup.in, setup.out, setup.err}) {
         if (s == Stream::full_device || s == Stream::size_limit) {
