@@ -289,6 +289,9 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     Setup setup = k.setup;
     setup.interrupt = k.interrupt;
     std::string why = unsupported(setup);
+    if (why.empty() && !emulator.empty() && k.interrupt == I::quit) {
+        why = "qemu-user writes its own report of a core-dumping signal to the child's standard error";
+    }
     if (!why.empty()) {
         std::printf("skip - %s\n", why.c_str());
         return 77;
