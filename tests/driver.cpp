@@ -323,7 +323,7 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     }
     std::string ending = ended_by(k.interrupt);
     c.check(got.ended == ending, "the child ends", ending, got.ended);
-    if (k.interrupt != I::none && k.interrupt != I::stop_and_continue) {
+    if (ending != "exit status 0") {
         c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
         c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
         // No process of its own outlives it holding the pipe open.

@@ -23,14 +23,15 @@ enum class Stream {
     terminal, // POSIX: a pseudo-terminal
 };
 
-// What the parent does to the child once its lines have arrived.
+// What the parent does to the child once its lines have arrived, this long after them.
+constexpr double interrupt_after_ms = 1000;
 enum class Interrupt {
     none,
     interrupt, // POSIX: SIGINT
     terminate, // POSIX: SIGTERM; Windows: TerminateProcess
     hang_up, // POSIX: SIGHUP
     quit, // POSIX: SIGQUIT
-    stop_and_continue, // POSIX: SIGSTOP, and SIGCONT a second later
+    stop_and_continue, // POSIX: SIGSTOP, and SIGCONT as long again later
 };
 
 struct Setup {

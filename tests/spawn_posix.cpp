@@ -213,15 +213,15 @@ std::vector<std::pair<double, int>> signals_of(Interrupt interrupt)
     case Interrupt::none:
         return {};
     case Interrupt::interrupt:
-        return {{1000, SIGINT}};
+        return {{interrupt_after_ms, SIGINT}};
     case Interrupt::terminate:
-        return {{1000, SIGTERM}};
+        return {{interrupt_after_ms, SIGTERM}};
     case Interrupt::hang_up:
-        return {{1000, SIGHUP}};
+        return {{interrupt_after_ms, SIGHUP}};
     case Interrupt::quit:
-        return {{1000, SIGQUIT}};
+        return {{interrupt_after_ms, SIGQUIT}};
     case Interrupt::stop_and_continue:
-        return {{1000, SIGSTOP}, {2000, SIGCONT}};
+        return {{interrupt_after_ms, SIGSTOP}, {2 * interrupt_after_ms, SIGCONT}};
     }
     return {};
 }

@@ -369,11 +369,11 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     while (waited == WAIT_TIMEOUT && since(t0) < limit_ms) {
         watch_file(plan.out.file, sizes[0], got.out, t0);
         watch_file(plan.err.file, sizes[1], got.err, t0);
-        // A termination request goes a second after both lines have arrived.
+        // A termination request goes once both lines have arrived.
         double lines_ms = std::max({plan.out.file != nullptr ? got.out.last_byte_ms : readers[0].seen_ms.load(),
             plan.err.file != nullptr ? got.err.last_byte_ms : readers[1].seen_ms.load()});
         if (setup.interrupt == Interrupt::terminate && got.interrupt_ms < 0 && lines_ms >= 0
-            && since(t0) >= lines_ms + 1000) {
+            && since(t0) >= lines_ms + interrupt_after_ms) {
             TerminateProcess(pi.hProcess, terminate_code);
             got.interrupt_ms = since(t0);
         }
