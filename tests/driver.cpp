@@ -106,7 +106,8 @@ const std::vector<Case> cases = {
     {"an interrupt during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt},
     {"a termination request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate},
     {"a hang-up during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::hang_up},
-    {"a quit request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::quit},
+    // A core-dumping signal: its working folder, where a core file would go, must stay empty.
+    {"a quit request during the wait ends it at once and leaves no core file", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders, I::quit},
     {"a stop and a continue still give the whole wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
     // clang-format on
 };
