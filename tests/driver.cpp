@@ -223,10 +223,11 @@ struct Folders {
     std::vector<std::pair<std::string, fs::path>> named; // what the folder is to the child, and where
     const fs::path& work() const { return named.front().second; } // the working folder
 
-    Folders()
+    // Each case names its own folder `at`: cases run side by side.
+    explicit Folders(const fs::path& at)
     {
         std::error_code ignored;
-        root = fs::absolute("std-streams-test-folders");
+        root = fs::absolute(at);
         fs::remove_all(root, ignored);
         named.emplace_back("the working folder", root / "work");
         for (const std::string& variable : folder_variables) {
@@ -301,7 +302,7 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     std::unique_ptr<Folders> folders;
     std::string program = exe;
     if (k.around == Around::empty_folders) {
-        folders = std::make_unique<Folders>();
+        folders = std::make_unique<Folders>("std-streams-test-folders-" + std::to_string(&k - cases.data()));
         program = fs::absolute(exe).u8string(); // it starts in another folder
     }
     surround(setup, k.around, folders.get());
