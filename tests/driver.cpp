@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using S = Stream;
 using I = Interrupt;
+using A = Away;
 
 // What the child finds around it besides its streams.
 enum class Around {
@@ -36,6 +37,7 @@ struct Case {
     const char* err;
     Around around = Around::as_parent;
     Interrupt interrupt = I::none;
+    Away away = A::never;
 };
 
 std::vector<std::string> many_args()
@@ -72,7 +74,7 @@ const std::vector<std::string> odd_args = {
 // Windows caps a whole command line at 32767 characters.
 const std::vector<std::string> long_arg = {std::string(30000, 'x')};
 
-// Every name here is also one ctest test; CMake reads the names off this table.
+// Every name here is also one ctest test, registered from `--list`.
 const std::vector<Case> cases = {
     // clang-format off
     {"each stream gets its own line in its own file", {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
@@ -109,28 +111,36 @@ const std::vector<Case> cases = {
     // A core-dumping signal: its working folder, where a core file would go, must stay empty.
     {"a quit request during the wait ends it at once and leaves no core file", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders, I::quit},
     {"a stop and a continue still give the whole wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
+    {"a parent held up as the lines come still sees the whole wait", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_lines_come},
+    {"a parent held up as the child ends still sees the wait end on time", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_it_ends},
     // clang-format on
 };
 
 // The wait is the contract, so its bounds are tight: a wait 10% short or
-// long fails every case that sees a line. The parent's clock starts before
-// the child does and stops once it has seen the child end, so a whole run is
-// never shorter than the wait. From a line's last byte to the end, the parent
-// may see the line late (it looks every 2 ms) and the end later still. With
-// every case at once on 2 cores beside two busy loops, the wait seen after a
-// line stayed within 4975 and 5098 ms (the low end under Wine at 16 at once,
-// the high end the sanitizer build's leak check at exit), and a whole run
-// within 5160 ms natively and 5318 ms under Wine; the bounds stand about three
-// times as far out.
+// long fails every case that sees a line. The parent sees each line and the
+// end within a span (see Seen), so the wait after a line lies between the
+// nearest and the farthest ends of those spans: the farthest must reach the
+// shortest wait allowed, the nearest must not pass the longest. A parent
+// held up only widens the spans. What is left is the child's own: its timer
+// and its teardown on a loaded machine.
 constexpr double wait_ms = 5000;
-constexpr double line_seen_late_ms = 100; // a line seen this late shortens the wait seen
-constexpr double end_seen_late_ms = 300; // from the end of the wait to the parent seeing the end
+constexpr double short_ms = 100; // what a timer may cut short
+constexpr double long_ms = 300; // a late wake-up and the teardown after the wait
 constexpr double at_once_ms = 500; // from an interrupt to the end it brings
-// An emulator translates the start-up code of the C and C++ libraries before
-// the first line: a whole run under qemu-user took up to 6038 ms on those
-// loaded cores, and the wait seen after a line stayed within the bounds above.
+// Where no line can be seen, only the whole run tells the wait; it includes
+// the start, which under an emulator translates the start-up code of the C
+// and C++ libraries first.
 constexpr double emulated_start_ms = 3000;
 constexpr double limit_ms = 20000; // then the child is killed
+
+// How long a case holds the parent up: longer than the bound it would break
+// if the time it saw were taken for the child's, yet short enough that a
+// wait 10% short or long still fails. Held up as the lines come, the parent
+// would see a wait 150 ms short; held up as the child ends, 350 ms long.
+double away_ms(Away away)
+{
+    return away == A::as_lines_come ? 150 : away == A::as_it_ends ? 350 : 0;
+}
 
 std::string quoted(const std::string& bytes)
 {
@@ -185,15 +195,23 @@ struct Checker {
         check(expected == actual, what, quoted(expected), quoted(actual));
     }
 
-    // Times are shown when they pass too, so that a run shows its spread.
-    void at_least(const std::string& what, double least, double actual)
+    // A time the parent saw within a span, from `near` to `far`: the span is
+    // shown when it passes too, so that a run shows its spread.
+    void at_least(const std::string& what, double least, double near, double far)
     {
-        check(actual >= least, what + " (" + ms(actual) + ")", "at least " + ms(least), ms(actual));
+        check(far >= least, what + " (" + span(near, far) + ")", "at least " + ms(least), span(near, far));
     }
 
-    void at_most(const std::string& what, double most, double actual)
+    void at_most(const std::string& what, double most, double near, double far)
     {
-        check(actual <= most, what + " (" + ms(actual) + ")", "at most " + ms(most), ms(actual));
+        check(near <= most, what + " (" + span(near, far) + ")", "at most " + ms(most), span(near, far));
+    }
+
+    static std::string span(double near, double far)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f to %.1f ms", near, far);
+        return text;
     }
 
     static std::string ms(double v)
@@ -206,15 +224,16 @@ struct Checker {
 
 // A line must come before the wait: the child then lives on for the whole
 // wait after it, and ends right after that.
-void check_wait_after(Checker& c, const std::string& lines, const Capture& got, double end_ms)
+void check_wait_after(Checker& c, const std::string& lines, const Seen& line, const Seen& end)
 {
-    if (got.last_byte_ms < 0) {
+    if (!line.seen()) {
         c.check(false, "the parent sees the " + lines + " arrive", "seen", "never seen");
         return;
     }
-    double after = end_ms - got.last_byte_ms;
-    c.at_least("the child lives on for its wait after the " + lines, wait_ms - line_seen_late_ms, after);
-    c.at_most("the child ends right after its wait after the " + lines, wait_ms + end_seen_late_ms, after);
+    double near = end.after_ms - line.by_ms;
+    double far = end.by_ms - line.after_ms;
+    c.at_least("the child lives on for its wait after the " + lines, wait_ms - short_ms, near, far);
+    c.at_most("the child ends right after its wait after the " + lines, wait_ms + long_ms, near, far);
 }
 
 // The folders a case gives the child, made empty before the run and removed after it.
@@ -290,6 +309,8 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     std::printf("case: %s\n", k.name);
     Setup setup = k.setup;
     setup.interrupt = k.interrupt;
+    setup.away = k.away;
+    setup.away_ms = away_ms(k.away);
     std::string why = unsupported(setup);
     if (why.empty() && !emulator.empty() && k.interrupt == I::quit) {
         why = "qemu-user writes its own report of a core-dumping signal to the child's standard error";
@@ -327,22 +348,35 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     c.check(got.ended == ending, "the child ends", ending, got.ended);
     if (ending != "exit status 0") {
         c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
-        c.at_most("the child ends at once on the interrupt", at_once_ms, got.end_ms - got.interrupt_ms);
+        c.at_most("the child ends at once on the interrupt", at_once_ms, got.end.after_ms - got.interrupt_ms,
+            got.end.by_ms - got.interrupt_ms);
         // No process of its own outlives it holding the pipe open.
         if (k.setup.err == S::pipe) {
-            c.at_most("the cerr pipe closes at once on the interrupt", at_once_ms,
-                (got.err.closed_ms < 0 ? limit_ms : got.err.closed_ms) - got.interrupt_ms);
+            Seen closed = got.err.closed.seen() ? got.err.closed : Seen{limit_ms, limit_ms};
+            c.at_most("the cerr pipe closes at once on the interrupt", at_once_ms, closed.after_ms - got.interrupt_ms,
+                closed.by_ms - got.interrupt_ms);
         }
     } else {
-        c.at_least("the child waits before it ends", wait_ms, got.end_ms);
-        double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);
-        c.at_most("the child ends soon after its wait", wait_ms + start_ms, got.end_ms);
-        if (*k.out != '\0') {
-            check_wait_after(c, shared ? "lines" : "cout line", got.out, got.end_ms);
+        c.at_least("the child waits before it ends", wait_ms, got.end.after_ms, got.end.by_ms);
+        bool out_line = *k.out != '\0';
+        bool err_line = *k.err != '\0' && !shared;
+        if (out_line) {
+            check_wait_after(c, shared ? "lines" : "cout line", got.out.last_byte, got.end);
         }
-        if (*k.err != '\0' && !shared) {
-            check_wait_after(c, "cerr line", got.err, got.end_ms);
+        if (err_line) {
+            check_wait_after(c, "cerr line", got.err.last_byte, got.end);
         }
+        if (!out_line && !err_line) {
+            double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);
+            c.at_most("the child ends soon after its wait", wait_ms + start_ms, got.end.after_ms, got.end.by_ms);
+        }
+    }
+    // The parent must have been away while it meant to be, or the case shows nothing.
+    const Seen& late = k.away == A::as_lines_come ? got.out.last_byte : got.end;
+    if (k.away != A::never) {
+        double width = late.by_ms - late.after_ms;
+        c.check(width >= setup.away_ms, "the parent was held up (" + Checker::ms(width) + ")",
+            "at least " + Checker::ms(setup.away_ms), Checker::ms(width));
     }
     for (size_t i = 0; folders && i < folders->named.size(); ++i) {
         const auto& [what, path] = folders->named[i];

@@ -34,6 +34,14 @@ enum class Interrupt {
     stop_and_continue, // POSIX: SIGSTOP, and SIGCONT as long again later
 };
 
+// Where the parent is held up, as on a busy machine, between looking and
+// noting the time of what it saw: a late look must not look like a late child.
+enum class Away {
+    never,
+    as_lines_come, // the first time it sees a line
+    as_it_ends, // as it sees the child's end
+};
+
 struct Setup {
     Stream in, out, err;
     std::vector<std::string> args;
@@ -41,30 +49,31 @@ struct Setup {
     bool own_environment = false; // environment is then the child's whole environment
     std::string folder = {}; // the child's working folder; empty: the parent's
     Interrupt interrupt = Interrupt::none;
+    Away away = Away::never;
+    double away_ms = 0; // how long the parent is held up
+};
+
+// When the parent saw something happen, in ms from just before the start:
+// after the last look that had not seen it, and by the look that did. The
+// parent looks every few milliseconds; one held up widens the span.
+struct Seen {
+    double after_ms = -1;
+    double by_ms = -1; // -1: never seen
+    bool seen() const { return by_ms >= 0; }
 };
 
 struct Capture {
     std::string bytes; // what reached the file or pipe
-    double first_byte_ms = -1; // when the first byte arrived, files polled as they grow
-    double last_byte_ms = -1; // when the last byte arrived
-    double closed_ms = -1; // a pipe: when the parent saw its end of file
-
-    // Notes that bytes arrived at `ms`.
-    void arrived(double ms)
-    {
-        last_byte_ms = ms;
-        if (first_byte_ms < 0) {
-            first_byte_ms = ms;
-        }
-    }
+    Seen last_byte; // files are looked at as they grow
+    Seen closed; // a pipe: its end of file
 };
 
 struct Outcome {
     std::string start_error; // why the child could not be started, if so
     Capture out, err; // a shared file or pipe is reported as out
     std::string ended; // "exit status N", "killed by signal N", ...
-    double end_ms = -1; // when the child ended, from its start
-    double interrupt_ms = -1; // when the interrupt was sent, from the start
+    Seen end; // the child's end
+    double interrupt_ms = -1; // when the interrupt had been sent
     std::string unread_input; // held_pipe: the input still in the pipe
 };
 

@@ -21,9 +21,9 @@ const char* const line_end = "\n";
 
 const std::vector<std::string> folder_variables = {"HOME", "TMPDIR"};
 
-// A native start and end take a millisecond, the sanitizer build's up to 160
-// on 2 loaded cores.
-const double start_and_end_ms = 400;
+// A native start and end take a millisecond; the sanitizer build's took up
+// to 409 on one core beside a busy loop. Still under 500: a wait 10% long fails.
+const double start_and_end_ms = 450;
 
 namespace {
 
@@ -183,27 +183,26 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
     return "";
 }
 
-// Reads what is there; returns false at end of file.
-bool drain(int fd, Capture& into, Clock::time_point t0)
+// Reads what is there into `into`: more than 0 when bytes came, 0 at end of file.
+ssize_t drain(int fd, Capture& into)
 {
     char buf[4096];
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
-        into.arrived(since(t0));
         into.bytes.append(buf, static_cast<size_t>(n));
-        return true;
     }
-    return n < 0 && errno == EINTR;
+    return n < 0 && errno != EINTR ? 0 : n;
 }
 
-// Notes when a file the child writes has grown.
-void watch_file(int fd, off_t& size, Capture& into, Clock::time_point t0)
+// Whether a file the child writes has grown.
+bool grown(int fd, off_t& size)
 {
     struct stat st { };
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > size) {
         size = st.st_size;
-        into.arrived(since(t0));
+        return true;
     }
+    return false;
 }
 
 // The signals of an interrupt, each with its time after the lines have arrived.
@@ -271,6 +270,10 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     child.environment = setup.environment;
     child.empty_environment = setup.own_environment;
     child.folder = setup.folder;
+    // A stopped child sits in a process group of its own, as a job-control
+    // shell's job does: should the runner's group be orphaned meanwhile, the
+    // kernel's hang-up for a stopped orphaned group does not reach it.
+    child.own_group = setup.interrupt == Interrupt::stop_and_continue;
 
     Clock::time_point t0 = Clock::now();
     pid_t pid = start_child(child, got.start_error);
@@ -292,37 +295,54 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     std::vector<std::pair<double, int>> signals = signals_of(setup.interrupt);
     size_t sent = 0;
     int status = 0;
-    bool reaped = false;
-    while (!reaped || readers[0] >= 0 || readers[1] >= 0) {
-        watch_file(plan.out.file, sizes[0], got.out, t0);
-        watch_file(plan.err.file, sizes[1], got.err, t0);
-        double lines_ms = std::max(got.out.last_byte_ms, got.err.last_byte_ms);
-        if (!reaped && sent < signals.size() && lines_ms >= 0 && since(t0) >= lines_ms + signals[sent].first) {
+    // Whatever a look sees happened after the look before it began, and
+    // before the parent notes the time.
+    double previous = 0;
+    bool held = false;
+    auto noted = [&](Away where) {
+        if (where == setup.away && !held) {
+            held = true;
+            ::usleep(static_cast<useconds_t>(setup.away_ms * 1000));
+        }
+        return Seen{previous, since(t0)};
+    };
+    while (!got.end.seen() || readers[0] >= 0 || readers[1] >= 0) {
+        double look = since(t0);
+        for (int i = 0; i < 2; ++i) {
+            if (grown(i == 0 ? plan.out.file : plan.err.file, sizes[i])) {
+                captures[i]->last_byte = noted(Away::as_lines_come);
+            }
+        }
+        double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
+        if (!got.end.seen() && sent < signals.size() && lines_ms >= 0 && since(t0) >= lines_ms + signals[sent].first) {
             ::kill(pid, signals[sent].second);
             if (sent++ == 0) {
                 got.interrupt_ms = since(t0);
             }
         }
-        if (!reaped && since(t0) > limit_ms) {
+        if (!got.end.seen() && since(t0) > limit_ms) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-            got.end_ms = since(t0);
+            got.end = {previous, since(t0)};
             return got;
         }
         pollfd watch[2] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}};
         ::poll(watch, 2, 2);
         for (int i = 0; i < 2; ++i) {
-            if (readers[i] >= 0 && watch[i].revents != 0 && !drain(readers[i], *captures[i], t0)) {
+            ssize_t n = readers[i] >= 0 && watch[i].revents != 0 ? drain(readers[i], *captures[i]) : -1;
+            if (n > 0) {
+                captures[i]->last_byte = noted(Away::as_lines_come);
+            } else if (n == 0) {
                 readers[i] = -1;
-                captures[i]->closed_ms = since(t0);
+                captures[i]->closed = {previous, since(t0)};
             }
         }
-        if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) {
-            reaped = true;
-            got.end_ms = since(t0);
+        if (!got.end.seen() && ::waitpid(pid, &status, WNOHANG) == pid) {
+            got.end = noted(Away::as_it_ends);
             got.ended = how_it_ended(status);
         }
+        previous = look;
     }
 
     if (plan.out.file >= 0) {
@@ -334,7 +354,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     if (plan.held_writer >= 0) {
         fds.drop(plan.held_writer);
         Capture left;
-        while (drain(plan.in.reader, left, t0)) { }
+        while (drain(plan.in.reader, left) > 0) { }
         got.unread_input = left.bytes;
     }
     return got;

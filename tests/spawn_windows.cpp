@@ -2,7 +2,6 @@
 #include "spawn.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cwchar>
@@ -214,14 +213,33 @@ std::string arrange(Handles& hs, Plan& plan, Stream kind, End& end, bool is_inpu
     return "";
 }
 
-// Notes when a file the child writes has grown.
-void watch_file(HANDLE file, LONGLONG& size, Capture& into, Clock::time_point t0)
+// Whether a file the child writes has grown.
+bool grown(HANDLE file, LONGLONG& size)
 {
     LARGE_INTEGER now{};
     if (file != nullptr && GetFileSizeEx(file, &now) && now.QuadPart > size) {
         size = now.QuadPart;
-        into.arrived(since(t0));
+        return true;
     }
+    return false;
+}
+
+// Reads what a pipe holds into `into`, never waiting for more, so that
+// neither pipe can stall the other: more than 0 when bytes came, 0 once the
+// child's end is closed and drained.
+long drain(HANDLE pipe, Capture& into)
+{
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
+        return 0;
+    }
+    std::string bytes(waiting, '\0');
+    DWORD n = 0;
+    if (waiting > 0 && !ReadFile(pipe, bytes.data(), waiting, &n, nullptr)) {
+        return 0;
+    }
+    into.bytes.append(bytes, 0, n);
+    return n > 0 ? static_cast<long>(n) : -1;
 }
 
 // The parent's environment with `setup.environment` set over it, or that
@@ -255,29 +273,6 @@ std::wstring environment_block(const Setup& setup)
     // An empty block is two zeros too.
     return block.empty() ? std::wstring(2, L'\0') : block + L'\0';
 }
-
-// Collects one pipe on a thread of its own, so neither pipe can stall the other.
-struct Reader {
-    HANDLE pipe;
-    Capture* into;
-    Clock::time_point t0;
-    std::atomic<double> seen_ms{-1}; // when bytes last arrived, for the parent's own thread
-
-    static DWORD WINAPI loop(void* self)
-    {
-        auto* r = static_cast<Reader*>(self);
-        char buf[4096];
-        DWORD n = 0;
-        while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) && n > 0) {
-            double ms = since(r->t0);
-            r->into->arrived(ms);
-            r->into->bytes.append(buf, n);
-            r->seen_ms = ms;
-        }
-        r->into->closed_ms = since(r->t0);
-        return 0;
-    }
-};
 
 } // namespace
 
@@ -354,43 +349,61 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
             hs.drop(end->child);
         }
     }
-    Reader readers[2] = {{plan.out.reader, &got.out, t0}, {plan.err.reader, &got.err, t0}};
-    HANDLE threads[2];
-    DWORD started = 0;
-    for (Reader& r : readers) {
-        if (r.pipe != nullptr) {
-            threads[started++] = hs.keep(CreateThread(nullptr, 0, Reader::loop, &r, 0, nullptr));
-        }
-    }
-
-    // Files are looked at every few milliseconds, to see when the lines arrive.
+    // Files and pipes are looked at every few milliseconds, to see when the
+    // lines arrive. Whatever a look sees happened after the look before it
+    // began, and before the parent notes the time.
+    HANDLE readers[2] = {plan.out.reader, plan.err.reader};
+    HANDLE files[2] = {plan.out.file, plan.err.file};
+    Capture* captures[2] = {&got.out, &got.err};
     LONGLONG sizes[2] = {0, 0};
-    DWORD waited = WAIT_TIMEOUT;
-    while (waited == WAIT_TIMEOUT && since(t0) < limit_ms) {
-        watch_file(plan.out.file, sizes[0], got.out, t0);
-        watch_file(plan.err.file, sizes[1], got.err, t0);
+    double previous = 0;
+    bool held = false;
+    auto noted = [&](Away where) {
+        if (where == setup.away && !held) {
+            held = true;
+            Sleep(static_cast<DWORD>(setup.away_ms));
+        }
+        return Seen{previous, since(t0)};
+    };
+    while (!got.end.seen() || readers[0] != nullptr || readers[1] != nullptr) {
+        double look = since(t0);
+        for (int i = 0; i < 2; ++i) {
+            if (grown(files[i], sizes[i])) {
+                captures[i]->last_byte = noted(Away::as_lines_come);
+            }
+            long n = readers[i] != nullptr ? drain(readers[i], *captures[i]) : -1;
+            if (n > 0) {
+                captures[i]->last_byte = noted(Away::as_lines_come);
+            } else if (n == 0) {
+                readers[i] = nullptr;
+                captures[i]->closed = {previous, since(t0)};
+            }
+        }
         // A termination request goes once both lines have arrived.
-        double lines_ms = std::max({plan.out.file != nullptr ? got.out.last_byte_ms : readers[0].seen_ms.load(),
-            plan.err.file != nullptr ? got.err.last_byte_ms : readers[1].seen_ms.load()});
+        double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
         if (setup.interrupt == Interrupt::terminate && got.interrupt_ms < 0 && lines_ms >= 0
             && since(t0) >= lines_ms + interrupt_after_ms) {
             TerminateProcess(pi.hProcess, terminate_code);
             got.interrupt_ms = since(t0);
         }
-        waited = WaitForSingleObject(pi.hProcess, 2);
-    }
-    if (waited == WAIT_TIMEOUT) {
-        TerminateProcess(pi.hProcess, 1);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-    } else {
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        got.ended = "exit status " + std::to_string(code);
-    }
-    got.end_ms = since(t0);
-    if (started > 0) {
-        WaitForMultipleObjects(started, threads, TRUE, INFINITE);
+        if (since(t0) > limit_ms) {
+            if (!got.end.seen()) {
+                TerminateProcess(pi.hProcess, 1);
+                WaitForSingleObject(pi.hProcess, INFINITE);
+                got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
+                got.end = {previous, since(t0)};
+            }
+            break;
+        }
+        if (!got.end.seen() && WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) {
+            got.end = noted(Away::as_it_ends);
+            DWORD code = 0;
+            GetExitCodeProcess(pi.hProcess, &code);
+            got.ended = "exit status " + std::to_string(code);
+        } else if (got.end.seen()) {
+            Sleep(2);
+        }
+        previous = look;
     }
 
     if (plan.out.file != nullptr) {
