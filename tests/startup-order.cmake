@@ -2,8 +2,14 @@
 # Profiles one run of EXE, a copy of std-streams with its symbols, and either
 # writes the functions it executes to ORDER, the order the linker lays them
 # out in, or checks that nearly all of them are in ORDER still: a new
-# compiler or C library shows here first, not as a slower start.
+# compiler or C library shows here first, not as a slower start. Where the
+# layout follows ORDER, startup-layout.cmake checks.
 set(least_share 90) # per cent
+
+if(NOT VALGRIND)
+    message("skip - the profile needs valgrind")
+    return()
+endif()
 
 get_filename_component(profile ${EXE}.callgrind ABSOLUTE)
 execute_process(
