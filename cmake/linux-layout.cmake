@@ -15,7 +15,8 @@
 #
 # Every choice is judged by linking a probe and reading the result. Sets
 # STD_STREAMS_LINK_OPTIONS, STD_STREAMS_LINK_DEPENDS, STD_STREAMS_STATIC_PIE,
-# STD_STREAMS_ORDERED (lld lays out in start-up order) and STD_STREAMS_RELR.
+# STD_STREAMS_ORDERED (lld lays out in start-up order), STD_STREAMS_RELR and
+# STD_STREAMS_LAYOUT, the line that says what came of it all.
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 
@@ -54,11 +55,11 @@ layout_probe(STD_STREAMS_PROBE_STATIC_PIE -static-pie)
 if(STD_STREAMS_PROBE_STATIC_PIE)
     set(STD_STREAMS_STATIC_PIE ON)
     set(STD_STREAMS_LINK_OPTIONS -static-pie -Wl,--gc-sections)
-    set(layout "static-pie")
+    set(STD_STREAMS_LAYOUT "static-pie")
 else()
     set(STD_STREAMS_STATIC_PIE OFF)
     set(STD_STREAMS_LINK_OPTIONS -static -Wl,--gc-sections)
-    set(layout "static, not position independent (the C library has no static-pie start file)")
+    set(STD_STREAMS_LAYOUT "static, not position independent (the C library has no static-pie start file)")
 endif()
 
 # The order file names this build's functions only where the libraries are
@@ -92,7 +93,7 @@ if(STD_STREAMS_ORDERED)
     )
     list(APPEND STD_STREAMS_LINK_DEPENDS ${STD_STREAMS_ORDER_FILE})
     set(relr_flag -Wl,--pack-dyn-relocs=relr)
-    string(APPEND layout ", lld, functions in start-up order")
+    string(APPEND STD_STREAMS_LAYOUT ", lld, functions in start-up order")
 else()
     set(relr_flag -Wl,-z,pack-relative-relocs)
     if(NOT STD_STREAMS_HAVE_LLD)
@@ -102,7 +103,7 @@ else()
     else()
         set(why "lld not used")
     endif()
-    string(APPEND layout ", the default linker, functions in the libraries' order (${why})")
+    string(APPEND STD_STREAMS_LAYOUT ", the default linker, functions in the libraries' order (${why})")
 endif()
 
 # A linker may accept the packing option and ignore it, and a static program
@@ -126,8 +127,8 @@ if(STD_STREAMS_STATIC_PIE)
 endif()
 if(STD_STREAMS_RELR)
     list(APPEND STD_STREAMS_LINK_OPTIONS ${relr_flag})
-    string(APPEND layout ", relative relocations packed")
+    string(APPEND STD_STREAMS_LAYOUT ", relative relocations packed")
 elseif(STD_STREAMS_STATIC_PIE)
-    string(APPEND layout ", relative relocations unpacked (not packed by this linker and C library)")
+    string(APPEND STD_STREAMS_LAYOUT ", relative relocations unpacked (not packed by this linker and C library)")
 endif()
-message(STATUS "std-streams layout: ${layout}")
+message(STATUS "std-streams layout: ${STD_STREAMS_LAYOUT}")
