@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages="cmake ninja-build g++ clang lld clang-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
 g++-mingw-w64-x86-64-win32 wine wine64 qemu-user g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-i686-linux-gnu
-python3-pytest nodejs golang-go cargo"
+python3-pytest nodejs golang-go cargo dpkg-dev"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then

@@ -6,11 +6,20 @@
 # modes 644 and 755.
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 
-function(run)
+# CPack goes on to copy the package out and write its checksum however this
+# script ends: a package that could not be packed again is removed first,
+# so that nothing is left of it.
+function(give_up package why)
+    get_filename_component(name ${package} NAME)
+    file(REMOVE ${package} ${CPACK_PACKAGE_DIRECTORY}/${name} ${CPACK_PACKAGE_DIRECTORY}/${name}.sha256)
+    message(FATAL_ERROR "std-streams: cannot pack the same bytes: ${why}")
+endfunction()
+
+function(run package)
     execute_process(COMMAND ${ARGN} OUTPUT_QUIET RESULT_VARIABLE failed)
     if(failed)
         string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "std-streams: cannot pack the same bytes: ${command}")
+        give_up(${package} "${command}")
     endif()
 endfunction()
 
@@ -23,13 +32,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                     --mtime=@${epoch} --mode=u=rwX,go=rX --directory=${parent} ${top}
             COMMAND ${CPACK_STD_STREAMS_GZIP} -9n
             OUTPUT_FILE ${package}
-            RESULT_VARIABLE failed
+            RESULTS_VARIABLE results
         )
-        if(failed)
-            message(FATAL_ERROR "std-streams: cannot pack ${package} again with ${CPACK_STD_STREAMS_TAR}")
+        if(NOT results STREQUAL "0;0")
+            give_up(${package} "${CPACK_STD_STREAMS_TAR} and ${CPACK_STD_STREAMS_GZIP} ended ${results}")
         endif()
     elseif(package MATCHES "[.]zip$" AND CPACK_STD_STREAMS_STRIP_NONDETERMINISM)
-        run(${CPACK_STD_STREAMS_STRIP_NONDETERMINISM} --type zip --timestamp ${epoch} ${package})
+        run(${package} ${CPACK_STD_STREAMS_STRIP_NONDETERMINISM} --type zip --timestamp ${epoch} ${package})
     elseif(package MATCHES "[.]deb$")
         # dpkg-deb builds it again from the staged files and CPack's control
         # files, sorted, owned by root, its times SOURCE_DATE_EPOCH.
@@ -37,9 +46,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         file(REMOVE_RECURSE ${root})
         file(COPY ${CPACK_TEMPORARY_DIRECTORY}/usr DESTINATION ${root})
         file(COPY ${CPACK_TEMPORARY_DIRECTORY}/control ${CPACK_TEMPORARY_DIRECTORY}/md5sums DESTINATION ${root}/DEBIAN)
-        run(chmod -R u=rwX,go=rX ${root})
-        run(find ${root} -exec touch --no-dereference --date=@${epoch} {} +)
-        run(${CPACK_STD_STREAMS_DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${root} ${package})
+        run(${package} chmod -R u=rwX,go=rX ${root})
+        run(${package} find ${root} -exec touch --no-dereference --date=@${epoch} {} +)
+        run(${package} ${CPACK_STD_STREAMS_DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${root} ${package})
         file(REMOVE_RECURSE ${root})
     endif()
 endforeach()

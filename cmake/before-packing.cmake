@@ -28,6 +28,20 @@ file(
     " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${released}\n"
 )
 file(CHMOD ${doc}/changelog PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Where the C library has no static-pie start file, the program is plain
+# static by design, which lintian would otherwise take for a mistake.
+if(CPACK_STD_STREAMS_PLAIN_STATIC)
+    set(overrides ${root}/share/lintian/overrides)
+    file(
+        WRITE ${overrides}/${CPACK_PACKAGE_NAME}
+        "# Static by design; this C library has no start file for static-pie.\n"
+        "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/std-streams]\n"
+    )
+    file(CHMOD ${overrides}/${CPACK_PACKAGE_NAME} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(CHMOD ${root}/share/lintian ${overrides} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                       WORLD_READ WORLD_EXECUTE
+    )
+endif()
 file(GLOB_RECURSE pages ${root}/${CPACK_STD_STREAMS_MANDIR}/*)
 foreach(file IN LISTS pages ITEMS ${doc}/changelog)
     execute_process(COMMAND ${CPACK_STD_STREAMS_GZIP} -9n ${file} COMMAND_ERROR_IS_FATAL ANY)

@@ -28,20 +28,27 @@ if(WIN32)
     set(CPACK_STD_STREAMS_STRIP_NONDETERMINISM ${STRIP_NONDETERMINISM})
     set(normaliser "strip-nondeterminism")
     set(normalising ${CPACK_STD_STREAMS_STRIP_NONDETERMINISM})
+    # A .zip's times are local, and a .zip is listed in the file system's order.
+    set(recorded "the .zip records the packer's user, time zone and file order")
 else()
     # GNU tar sorts by name from 1.28 on.
     find_program(GNU_TAR NAMES gtar tar)
-    execute_process(COMMAND ${GNU_TAR} --sort=name --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+    set(tar_version "")
+    if(GNU_TAR)
+        execute_process(COMMAND ${GNU_TAR} --sort=name --version OUTPUT_VARIABLE tar_version ERROR_QUIET)
+    endif()
     if(tar_version MATCHES "GNU tar" AND GZIP)
         set(CPACK_STD_STREAMS_TAR ${GNU_TAR})
     endif()
     set(normaliser "GNU tar 1.28 or newer and gzip")
     set(normalising ${CPACK_STD_STREAMS_TAR})
+    # A .tar.gz's times are UTC; its owners and its order come from the file system.
+    set(recorded "the .tar.gz records the packer's user and file order")
 endif()
 if(normalising)
     message(STATUS "std-streams packages: the same bytes for any packer, packed again with ${normaliser}")
 else()
-    message(STATUS "std-streams packages: archives record the packer's user, umask and file order (no ${normaliser})")
+    message(STATUS "std-streams packages: ${recorded} (no ${normaliser})")
 endif()
 
 # The Debian package. Its maintainer is a setting, for whoever packs it.
@@ -50,23 +57,21 @@ set(STD_STREAMS_MAINTAINER "The std-streams developers <std-streams@example.org>
 )
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STD_STREAMS_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The target's Debian architecture, which is the build machine's only when
-# nothing is cross-built.
-string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
-if(NOT CMAKE_CROSSCOMPILING AND DPKG_DEB)
-    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE STD_STREAMS_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
-elseif(processor MATCHES "^(x86_64|amd64)$")
-    set(STD_STREAMS_DEB_ARCH amd64)
-elseif(processor MATCHES "^(aarch64|arm64)$")
-    set(STD_STREAMS_DEB_ARCH arm64)
-elseif(processor MATCHES "^i[3-6]86$")
-    set(STD_STREAMS_DEB_ARCH i386)
-elseif(processor MATCHES "^arm")
-    set(STD_STREAMS_DEB_ARCH armhf)
-elseif(processor MATCHES "^(ppc64le|powerpc64le)$")
-    set(STD_STREAMS_DEB_ARCH ppc64el)
-else()
-    set(STD_STREAMS_DEB_ARCH ${processor}) # riscv64, s390x, loong64
+# The target's Debian architecture, as dpkg-architecture names the triplet
+# the compiler builds for; where dpkg's tools are missing, there is no
+# Debian package.
+find_program(DPKG_ARCHITECTURE dpkg-architecture)
+set(STD_STREAMS_DEB_ARCH "")
+if(STD_STREAMS_DEB AND DPKG_ARCHITECTURE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE triplet OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(
+        COMMAND ${DPKG_ARCHITECTURE} -t ${triplet} -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE STD_STREAMS_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    )
+endif()
+if(STD_STREAMS_DEB AND STD_STREAMS_DEB_ARCH STREQUAL "")
+    list(REMOVE_ITEM CPACK_GENERATOR DEB)
+    set(STD_STREAMS_DEB OFF)
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${STD_STREAMS_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
@@ -78,6 +83,10 @@ for five seconds and exits with status 0. It ignores its arguments and reads
 nothing. It serves as the child in tests of programs that start other
 programs: stream capture, ordering, pipes, time-outs and exit codes."
 )
+set(CPACK_STD_STREAMS_PLAIN_STATIC OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND STD_STREAMS_STATIC_RUNTIME AND NOT STD_STREAMS_STATIC_PIE)
+    set(CPACK_STD_STREAMS_PLAIN_STATIC ON)
+endif()
 set(CPACK_STD_STREAMS_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_STD_STREAMS_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_STD_STREAMS_GZIP ${GZIP})

@@ -1,8 +1,14 @@
-# cmake -D CHECK=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... [-D ARCHIVE=... -D CONTENTS=...]
-#       [-D TOOLCHAIN=...] [-D TARGET_SYSTEM=...] [-D EMULATOR=a,b,...] [-D LINTIAN=...] -P release.cmake
+# cmake -D CHECK=<name> -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=...
+#       [-D TOOLCHAIN=...] [-D EMULATOR=a,b,...] [inputs of the check] -P release.cmake
 # Checks std-streams as users take it away: installed and found, built as a
 # part of another project, packed into archives and a Debian package, and
-# built again from another copy of the tree.
+# built again from another copy of the tree. Each check is the function
+# check_<name> below, its own inputs named above it; every check has
+#   BUILD_DIR  the build under test     SOURCE_DIR  the tree
+#   WORK_DIR   a folder of its own, emptied first
+#   TOOLCHAIN  the build's toolchain file, if any
+#   EMULATOR   what runs the target's programs here, comma-separated, if anything
+# A check whose tool is missing prints "skip - <reason>" and ends.
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(failed)
@@ -13,6 +19,12 @@ function(run)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+
+# Ends the check as skipped, for want of WHAT.
+macro(skip_without what)
+    message("skip - needs ${what}")
+    return()
+endmacro()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -126,17 +138,28 @@ function(artefacts build out)
     set(${out} "${sums}" PARENT_SCOPE)
 endfunction()
 
-if(CHECK STREQUAL "installed")
+
+# No inputs of its own: a prefix the build is installed to serves another project.
+function(check_installed)
     run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
     consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
-elseif(CHECK STREQUAL "subdirectory")
+endfunction()
+
+# No inputs of its own: the tree, added to another project as a folder of it.
+function(check_subdirectory)
     consume(consumer -D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR} -D CMAKE_BUILD_TYPE=Release)
-elseif(CHECK STREQUAL "fetched")
+endfunction()
+
+# No inputs of its own: the tree, fetched by another project with FetchContent.
+function(check_fetched)
     # The placeholder address is never reached: the local copy stands in for it.
     consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
             -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
     )
-elseif(CHECK STREQUAL "archive")
+endfunction()
+
+# ARCHIVE: the archive's name. CONTENTS: the files it must hold, comma-separated.
+function(check_archive)
     pack()
     file(GLOB archives RELATIVE ${WORK_DIR} ${WORK_DIR}/*.tar.gz ${WORK_DIR}/*.zip)
     expect("archive" "${ARCHIVE}" "${archives}")
@@ -147,7 +170,10 @@ elseif(CHECK STREQUAL "archive")
     list(SORT listing)
     string(REPLACE "," ";" contents "${CONTENTS}")
     expect("archive contents" "${contents}" "${listing}")
-elseif(CHECK STREQUAL "windows-archive")
+endfunction()
+
+# ARCHIVE: the .zip's name. WINE: the emulator that runs the .exe.
+function(check_windows_archive)
     # What a user has: the unpacked archive and a project of their own, no
     # tree of ours. With the archive's toolchain file, the archive is found
     # through either folder list a user passes on the command line; with a
@@ -181,29 +207,71 @@ elseif(CHECK STREQUAL "windows-archive")
     consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake
             -D std-streams_DIR=${unpacked}/share/std-streams
     )
-elseif(CHECK STREQUAL "deb")
+endfunction()
+
+# ARCHIVE: the Debian package's name. ARCHITECTURE: its Debian architecture.
+# The package is installed with dpkg into a root of its own, run from where
+# it was installed, and removed again, leaving nothing behind.
+function(check_deb)
+    if(NOT EXISTS /usr/bin/dpkg OR NOT EXISTS /usr/bin/dpkg-deb)
+        skip_without("dpkg and dpkg-deb")
+    endif()
     pack(-G DEB)
     file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
     expect("Debian package" "${ARCHIVE}" "${packages}")
-    run(dpkg-deb -c ${WORK_DIR}/${ARCHIVE})
+    set(deb ${WORK_DIR}/${ARCHIVE})
+    run(dpkg-deb -c ${deb})
     expect_listing(${ARCHIVE} "${output}" "${deb_owner}")
-    run(dpkg-deb -x ${WORK_DIR}/${ARCHIVE} ${WORK_DIR}/root)
+    run(dpkg-deb --field ${deb} Package Version Architecture Maintainer Section)
+    expect("the control fields" "Package: std-streams\nVersion: 1.0.0\nArchitecture: ${ARCHITECTURE}\nMaintainer: The std-streams developers <std-streams@example.org>\nSection: devel\n" "${output}")
+
+    set(root ${WORK_DIR}/root)
+    file(MAKE_DIRECTORY ${root}/var/lib/dpkg/info ${root}/var/lib/dpkg/updates)
+    file(TOUCH ${root}/var/lib/dpkg/status)
+    set(dpkg dpkg --root=${root} --log=/dev/null)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT uid STREQUAL "0")
+        list(APPEND dpkg --force-not-root)
+    endif()
+    if(EMULATOR)
+        list(APPEND dpkg --force-architecture) # a package for another processor
+    endif()
+    run(${dpkg} --install ${deb})
+    run(dpkg-query --root=${root} --show --showformat=\${db:Status-Abbrev}\${Version} std-streams)
+    expect("the package's state once installed" "ii 1.0.0" "${output}")
     foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
                           usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake
     )
-        if(NOT EXISTS ${WORK_DIR}/root/${file})
-            expect("/${file} in the package" "present" "absent")
+        if(NOT EXISTS ${root}/${file})
+            expect("/${file} installed from the package" "present" "absent")
         endif()
     endforeach()
-    expect_run("what /usr/bin/std-streams from the package writes and returns" ${WORK_DIR}/root/usr/bin/std-streams)
-    if(LINTIAN)
-        execute_process(COMMAND ${LINTIAN} --fail-on error ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
-                        RESULT_VARIABLE failed)
-        string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${tags}")
-        expect("lintian's errors" "" "${errors}")
-        expect("lintian's exit status" "0" "${failed}")
+    expect_run("what the installed /usr/bin/std-streams writes and returns" ${root}/usr/bin/std-streams)
+    run(${dpkg} --purge std-streams)
+    file(GLOB_RECURSE left RELATIVE ${root} ${root}/usr/*)
+    expect("files left once the package is purged" "" "${left}")
+endfunction()
+
+# ARCHIVE: the Debian package's name. LINTIAN: lintian, if at hand.
+# lintian judges the package as it ships, with its errors and its exit status.
+function(check_lintian)
+    if(NOT LINTIAN)
+        skip_without("lintian")
     endif()
-elseif(CHECK STREQUAL "reproducible")
+    pack(-G DEB)
+    lintian_passes(${WORK_DIR}/${ARCHIVE})
+endfunction()
+
+# Checks that lintian finds no error in the Debian package DEB.
+function(lintian_passes deb)
+    execute_process(COMMAND ${LINTIAN} --fail-on error ${deb} OUTPUT_VARIABLE tags ERROR_QUIET RESULT_VARIABLE failed)
+    string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${tags}")
+    expect("lintian's errors" "" "${errors}")
+    expect("lintian's exit status" "0" "${failed}")
+endfunction()
+
+# DUMP and TARGET_SYSTEM: as for check_epoch.
+function(check_reproducible)
     # Two copies at paths of different lengths, built a while apart: one with a
     # plain configure, which must give the release build alone, the other
     # naming the build type and built by another packer; then both with
@@ -218,19 +286,16 @@ elseif(CHECK STREQUAL "reproducible")
     list(PREPEND other_packer env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 HOME=${WORK_DIR}/the/other/one)
     execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
     find_program(SETPRIV setpriv)
-    if(uid STREQUAL "0" AND SETPRIV)
-        set(other_uid 61234) # no user of the system
-        set(as_other ${SETPRIV} --reuid=${other_uid} --regid=${other_uid} --clear-groups)
-        execute_process(COMMAND ${as_other} test -x ${WORK_DIR} RESULT_VARIABLE unreachable)
-        if(unreachable)
-            message(STATUS "not packed as another user: uid ${other_uid} cannot reach ${WORK_DIR}")
-            unset(other_uid)
-        else()
-            list(PREPEND other_packer ${as_other})
-        endif()
-    else()
-        message(STATUS "not packed as another user: that needs root and setpriv")
+    if(NOT uid STREQUAL "0" OR NOT SETPRIV)
+        skip_without("root and setpriv, to pack as another user")
     endif()
+    set(other_uid 61234) # no user of the system
+    set(as_other ${SETPRIV} --reuid=${other_uid} --regid=${other_uid} --clear-groups)
+    execute_process(COMMAND ${as_other} test -x ${WORK_DIR} RESULT_VARIABLE unreachable)
+    if(unreachable)
+        skip_without("a build folder that uid ${other_uid} can reach")
+    endif()
+    list(PREPEND other_packer ${as_other})
     macro(pack_as who)
         set(PACKER ${${who}_packer})
         set(PACKER_UID ${${who}_uid})
@@ -239,6 +304,8 @@ elseif(CHECK STREQUAL "reproducible")
     pack_as(our)
     build_copy(one build)
     set(first ${WORK_DIR}/one/std-streams/build)
+    # With SOURCE_DATE_EPOCH unset, every time is the day of the release.
+    expect_times(${first} 2026-12-22 00:00:00 "Tue Dec 22 00:00:00 2026")
     file(STRINGS ${first}/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
     expect("the build type of a plain configure" "CMAKE_BUILD_TYPE:STRING=Release" "${type}")
     file(READ ${first}/build.ninja rules)
@@ -263,51 +330,100 @@ elseif(CHECK STREQUAL "reproducible")
     expect("artefacts with symbols of two copies by two packers, built outside the trees" "${first_sums}"
            "${second_sums}"
     )
-elseif(CHECK STREQUAL "epoch")
-    # 1700000000 is 14 Nov 2023 22:13:20 UTC.
-    set(ENV{SOURCE_DATE_EPOCH} 1700000000)
-    set(ENV{TZ} UTC)
-    build_copy(epoch build)
-    set(packages ${WORK_DIR}/epoch/std-streams/build/packages)
-    file(GLOB archives ${packages}/*.zip ${packages}/*.tar.gz)
+endfunction()
+
+# Checks that every time in what the build in BUILD made is the time given:
+# DAY (YYYY-MM-DD), TIME (HH:MM:SS, UTC) and STAMP, as objdump shows a PE
+# header's time. TARGET_SYSTEM and DUMP say whether there is a .exe and what
+# reads it.
+function(expect_times build day time stamp)
+    string(SUBSTRING "${time}" 0 5 minute)
+    set(packages ${build}/packages)
+    file(GLOB archives ${packages}/*.tar.gz)
     foreach(archive IN LISTS archives)
-        run(${CMAKE_COMMAND} -E tar tvf ${archive})
-        # A listing shows the year, not the time, for a day this far back.
+        run(tar --full-time -tvzf ${archive})
+        string(REGEX MATCHALL " [0-9-]+ [0-9:]+ " times "${output}")
+        list(REMOVE_DUPLICATES times)
+        expect("the times in ${archive}" " ${day} ${time} " "${times}")
+    endforeach()
+    file(GLOB archives ${packages}/*.zip)
+    foreach(archive IN LISTS archives)
+        # The listing, in UTC here, shows a day from the last six months with
+        # its time, and an older one with its year.
+        run(${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf ${archive})
         string(REGEX MATCHALL " [0-9]+ [A-Z][a-z][a-z] +[0-9:]+ " times "${output}")
         list(REMOVE_DUPLICATES times)
-        expect("the times in ${archive}" " 14 Nov  2023 " "${times}")
+        string(REGEX REPLACE "^([0-9]+)-([0-9]+)-([0-9]+)$" "\\1;\\2;\\3" ymd "${day}")
+        list(GET ymd 0 year)
+        list(GET ymd 1 month)
+        list(GET ymd 2 mday)
+        math(EXPR mday "${mday}")
+        list(GET months ${month} month)
+        if(NOT times STREQUAL " ${mday} ${month} ${minute} ")
+            expect("the times in ${archive}" " ${mday} ${month}  ${year} " "${times}")
+        endif()
     endforeach()
     file(GLOB debs ${packages}/*.deb)
     foreach(deb IN LISTS debs)
         run(dpkg-deb -c ${deb})
         string(REGEX MATCHALL " [0-9-]+ [0-9:]+ " times "${output}")
         list(REMOVE_DUPLICATES times)
-        expect("the times in ${deb}" " 2023-11-14 22:13 " "${times}")
+        expect("the times in ${deb}" " ${day} ${minute} " "${times}")
     endforeach()
+    # The manual page is dated the day of the release.
+    file(STRINGS ${build}/std-streams.1 title REGEX "^[.]TH ")
+    expect("the manual page's title line" ".TH STD-STREAMS 1 ${day} \"std-streams 1.0.0\" \"User Commands\"" "${title}")
     if(TARGET_SYSTEM STREQUAL "Windows")
-        run(${DUMP} -p ${WORK_DIR}/epoch/std-streams/build/std-streams.exe)
-        string(REGEX MATCH "Time/Date[ \t]+[^\n]*" stamp "${output}")
-        expect("the time stamp of the executable" "Time/Date\t\tTue Nov 14 22:13:20 2023" "${stamp}")
+        run(${DUMP} -p ${build}/std-streams.exe)
+        string(REGEX MATCH "Time/Date[ \t]+[^\n]*" found "${output}")
+        expect("the time stamp of the executable" "Time/Date\t\t${stamp}" "${found}")
     endif()
-elseif(CHECK STREQUAL "default-linker")
-    # As where lld is missing: the default linker, still with packed relocations.
+endfunction()
+set(months "" Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+
+# DUMP: objdump, for the .exe. TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME.
+function(check_epoch)
+    # 1700000000 is 14 Nov 2023 22:13:20 UTC.
+    set(ENV{SOURCE_DATE_EPOCH} 1700000000)
+    set(ENV{TZ} UTC)
+    build_copy(epoch build)
+    expect_times(${WORK_DIR}/epoch/std-streams/build 2023-11-14 22:13:20 "Tue Nov 14 22:13:20 2023")
+endfunction()
+
+# DUMP: readelf. Built as where lld is missing: the default linker, still
+# with packed relocations, and a layout line that says so.
+function(check_default_linker)
     run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator} -D STD_STREAMS_LLD=OFF)
     string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
     expect("the layout configure chose" "std-streams layout: static-pie, the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-    run(${DUMP} -d ${WORK_DIR}/build/std-streams)
-    string(REGEX MATCH "\\(RELR\\)" relr "${output}")
-    expect("packed relative relocations" "(RELR)" "${relr}")
+    string(REPLACE "std-streams layout: " "" layout "${layout}")
+    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${WORK_DIR}/build/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}" -P
+        ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+    )
     expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
-elseif(CHECK MATCHES "^cross-")
-    # A user's own minimal toolchain file for TRIPLET, run under qemu-user
-    # with no binfmt registration.
+endfunction()
+
+# TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
+# its Debian architecture. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
+# A user's own minimal toolchain file for TRIPLET, run under qemu-user with
+# no binfmt registration; the layout line must say what the program is, and
+# the Debian package must be named for the target and pass lintian.
+function(check_cross)
+    find_program(compiler ${TRIPLET}-g++)
+    find_program(qemu ${QEMU})
+    if(NOT compiler OR NOT qemu)
+        skip_without("${TRIPLET}-g++ and ${QEMU}")
+    endif()
+    if(NOT LINTIAN)
+        skip_without("lintian")
+    endif()
     file(
         WRITE ${WORK_DIR}/toolchain.cmake
         "set(CMAKE_SYSTEM_NAME Linux)\n"
         "set(CMAKE_SYSTEM_PROCESSOR ${PROCESSOR})\n"
         "set(CMAKE_CXX_COMPILER ${TRIPLET}-g++)\n"
-        "set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU} -L /usr/${TRIPLET})\n"
+        "set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${TRIPLET})\n"
         "set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLET})\n"
         "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)\n"
         "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)\n"
@@ -316,31 +432,25 @@ elseif(CHECK MATCHES "^cross-")
     )
     set(build ${WORK_DIR}/build)
     run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/toolchain.cmake)
-    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    string(REGEX REPLACE ".*std-streams layout: ([^\n]*).*" "\\1" layout "${output}")
     run(${CMAKE_COMMAND} --build ${build})
-    # The layout line says what the program is: its form, and whether its
-    # relative relocations are packed.
-    function(layout_summary text pie packed out)
-        set(summary "static, not position independent")
-        if(text MATCHES "${pie}")
-            set(summary "static-pie")
-        endif()
-        if(text MATCHES "${packed}")
-            string(APPEND summary ", relative relocations packed")
-        endif()
-        set(${out} "${summary}" PARENT_SCOPE)
-    endfunction()
-    run(${DUMP} -h -d -W ${build}/std-streams)
-    layout_summary("${output}" "Type: +DYN" "\\(RELR\\)" program)
-    layout_summary("${layout}" "^std-streams layout: static-pie" "relative relocations packed" line)
-    message(STATUS "${layout}")
-    expect("what the layout line says, against what the program is" "${program}" "${line}")
-    set(EMULATOR ${QEMU} -L /usr/${TRIPLET})
+    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}" -P
+        ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+    )
+    message(STATUS "${output}")
+    set(EMULATOR ${qemu} -L /usr/${TRIPLET})
     expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
     run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages -G DEB)
     file(GLOB packages RELATIVE ${build}/packages ${build}/packages/*.deb)
-    expect("the Debian package, named for the target" "std-streams_1.0.0_${DEB_ARCH}.deb" "${packages}")
-elseif(CHECK STREQUAL "ucrt")
+    expect("the Debian package, named for the target" "std-streams_1.0.0_${ARCHITECTURE}.deb" "${packages}")
+    run(dpkg-deb --field ${build}/packages/${packages} Architecture)
+    expect("the package's architecture" "${ARCHITECTURE}\n" "${output}")
+    lintian_passes(${build}/packages/${packages})
+endfunction()
+
+# COMPILER: the MinGW-w64 C++ compiler. A toolchain whose C runtime is UCRT
+# must be refused at configure, before anything is built.
+function(check_ucrt)
     # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
     # told to link ucrt and to compile against its headers.
     execute_process(COMMAND ${COMPILER} -dumpspecs OUTPUT_VARIABLE driver_rules)
@@ -359,6 +469,80 @@ elseif(CHECK STREQUAL "ucrt")
     if(EXISTS ${WORK_DIR}/build/build.ninja)
         expect("a build description for the UCRT toolchain" "absent" "present")
     endif()
-else()
+endfunction()
+
+# TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME. Each tool that packs an
+# archive again is made to fail in turn, over a package packed before: cpack
+# must fail, and leave neither the package nor its checksum.
+function(check_failed_packing)
+    set(steps TGZ,TAR DEB,DPKG_DEB)
+    if(TARGET_SYSTEM STREQUAL "Windows")
+        set(steps ZIP,STRIP_NONDETERMINISM)
+    endif()
+    find_program(failing false REQUIRED) # a path, which CMake does not read as false
+    foreach(step IN LISTS steps)
+        string(REGEX MATCH "^([A-Z]+),(.*)$" step "${step}")
+        set(kind ${CMAKE_MATCH_1})
+        set(tool ${CMAKE_MATCH_2})
+        set(out ${WORK_DIR}/${kind})
+        run(${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${out} -G ${kind})
+        execute_process(
+            COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${out} -G ${kind}
+                    -D CPACK_STD_STREAMS_${tool}=${failing}
+            RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+        )
+        expect("cpack's exit status when its ${tool} fails" "1" "${failed}")
+        file(GLOB left RELATIVE ${out} ${out}/*.*)
+        expect("what is left when its ${tool} fails" "" "${left}")
+    endforeach()
+endfunction()
+
+# TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME. Configured as where the tool
+# that packs the archive again is missing: configure names what the archive
+# then records, and a packer's umask still makes no difference to it, nor,
+# for a .tar.gz, does the time zone.
+function(check_no_normaliser)
+    if(TARGET_SYSTEM STREQUAL "Windows")
+        set(setting STRIP_NONDETERMINISM)
+        set(kind ZIP)
+        set(said "std-streams packages: the .zip records the packer's user, time zone and file order (no strip-nondeterminism)")
+        set(time_zone "the archive packed in another time zone differs")
+    else()
+        set(setting GNU_TAR)
+        set(kind TGZ)
+        set(said "std-streams packages: the .tar.gz records the packer's user and file order (no GNU tar 1.28 or newer and gzip)")
+        set(time_zone "the same bytes from another time zone")
+    endif()
+    set(build ${WORK_DIR}/build)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} ${generator} -D ${setting}=)
+    string(REGEX MATCH "std-streams packages: [^\n]*" line "${output}")
+    expect("what configure says of the packages" "${said}" "${line}")
+    run(${CMAKE_COMMAND} --build ${build})
+    set(sums "")
+    foreach(packer IN ITEMS "022;UTC" "077;UTC" "022;Pacific/Kiritimati")
+        list(GET packer 0 mask)
+        list(GET packer 1 zone)
+        under_umask(${mask} packing)
+        set(out ${WORK_DIR}/${mask}-${zone})
+        run(env TZ=${zone} ${packing} ${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${out} -G ${kind})
+        file(GLOB archive ${out}/*.zip ${out}/*.tar.gz)
+        file(SHA256 ${archive} sum)
+        list(APPEND sums ${sum})
+    endforeach()
+    list(GET sums 0 first)
+    list(GET sums 1 other_umask)
+    list(GET sums 2 other_zone)
+    expect("the archive packed under another umask" "${first}" "${other_umask}")
+    set(zone_result "the same bytes from another time zone")
+    if(NOT first STREQUAL other_zone)
+        set(zone_result "the archive packed in another time zone differs")
+    endif()
+    expect("the archive packed in another time zone" "${time_zone}" "${zone_result}")
+endfunction()
+
+string(REGEX REPLACE "^cross-.*" "cross" check "${CHECK}")
+string(REPLACE "-" "_" check "${check}")
+if(NOT COMMAND check_${check})
     message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()
+cmake_language(CALL check_${check})
