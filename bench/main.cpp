@@ -8,8 +8,9 @@
 //                     [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE]
 //                     STD_STREAMS FLOOR DYNAMIC
 //
-// Prints a Markdown table and writes it to FILE as well. Exits non-zero only
-// when a program misbehaves (wrong bytes, wrong exit status), never for speed.
+// Prints a Markdown table and, for std-streams, each goal met or missed, and
+// writes them to FILE as well. Exits non-zero only when a program misbehaves
+// (wrong bytes, wrong exit status), never for speed.
 #include "measure.hpp"
 
 #include <cstdio>
@@ -146,45 +147,48 @@ std::string header(bool quick)
         + u.sysname + " " + u.release + " " + u.machine + (quick ? " (quick mode)" : "") + ".\n\n";
 }
 
-} // namespace
+// Everything one run of the benchmark measured.
+struct Measured {
+    std::vector<Program> programs;
+    int rounds = 0, runs = 0;
+    std::vector<int> levels;
+    Startup start, windows;
+    bool wine = false;
+    std::vector<double> instr;
+    std::vector<std::vector<WholeRun>> whole;
+    std::vector<std::vector<Crowd>> crowds;
+};
 
-int main(int argc, char** argv)
+const size_t floor_index = 1; // the programs' ratios are to the floor
+
+Measured measure(const Options& o)
 {
-    Options o = parse(argc, argv);
-    // A thousand instances need two thousand pipes.
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-    signal(SIGPIPE, SIG_IGN);
-
-    const size_t floor = 1;
-    const std::vector<Program> programs = {
+    Measured m;
+    m.programs = {
         {"std-streams", {o.paths[0]}},
         {"C floor (static-pie)", {o.paths[1]}},
         {"C, dynamic", {o.paths[2]}},
         {"shell one-liner", {"/bin/sh", "-c", "echo std::cout; echo std::cerr >&2; sleep 5"}},
     };
-    const size_t np = programs.size();
-    const int rounds = o.quick ? 10 : 200;
-    const int runs = o.quick ? 2 : 10;
-    const std::vector<int> levels = o.quick ? std::vector<int>{1, 10} : std::vector<int>{1, 10, 100, 1000};
-    bool all_exact = true;
+    const size_t np = m.programs.size();
+    m.rounds = o.quick ? 10 : 200;
+    m.runs = o.quick ? 2 : 10;
+    m.levels = o.quick ? std::vector<int>{1, 10} : std::vector<int>{1, 10, 100, 1000};
 
-    Startup start = startup(programs, floor, rounds);
+    m.start = startup(m.programs, floor_index, m.rounds);
 
-    const size_t per = static_cast<size_t>(runs);
-    const size_t nl = levels.size();
-    std::vector<double> instr(np);
-    std::vector<std::vector<WholeRun>> whole(np, std::vector<WholeRun>(per));
-    std::vector<std::vector<Crowd>> crowds(np, std::vector<Crowd>(nl));
+    const size_t per = static_cast<size_t>(m.runs);
+    const size_t nl = m.levels.size();
+    m.instr.assign(np, 0);
+    m.whole.assign(np, std::vector<WholeRun>(per));
+    m.crowds.assign(np, std::vector<Crowd>(nl));
     auto count_instructions = [&](size_t i) {
         if (!o.valgrind.empty()) {
-            instr[i] = instructions(o.valgrind, programs[i]);
+            m.instr[i] = instructions(o.valgrind, m.programs[i]);
         }
     };
-    auto run_whole = [&](size_t k) { whole[k / per][k % per] = whole_run(programs[k / per]); };
-    auto run_crowd = [&](size_t k) { crowds[k / nl][k % nl] = crowd(programs[k / nl], levels[k % nl]); };
+    auto run_whole = [&](size_t k) { m.whole[k / per][k % per] = whole_run(m.programs[k / per]); };
+    auto run_crowd = [&](size_t k) { m.crowds[k / nl][k % nl] = crowd(m.programs[k / nl], m.levels[k % nl]); };
     if (o.quick) {
         // Every program's bytes and exit status are checked in one wait, all
         // the runs side by side; the figures are then only rough.
@@ -207,20 +211,42 @@ int main(int argc, char** argv)
             run_crowd(k);
         }
     }
-    for (size_t i = 0; i < np; ++i) {
-        for (size_t l = 0; l < nl; ++l) {
-            all_exact = all_exact && crowds[i][l].exact == levels[l];
-        }
-    }
 
     // Under Wine: the Windows executable beside a minimal C .exe, paired.
-    bool wine = exists(o.wine) && exists(o.windows_exe) && exists(o.windows_reference);
-    Startup windows;
-    if (wine) {
-        windows = startup({{"std-streams.exe", {o.wine, o.windows_exe}}, {"C .exe", {o.wine, o.windows_reference}}}, 1,
-            o.quick ? 3 : 30);
+    m.wine = exists(o.wine) && exists(o.windows_exe) && exists(o.windows_reference);
+    if (m.wine) {
+        m.windows = startup({{"std-streams.exe", {o.wine, o.windows_exe}}, {"C .exe", {o.wine, o.windows_reference}}},
+            1, o.quick ? 3 : 30);
     }
+    return m;
+}
 
+// Whether every run gave the exact bytes and exit status 0.
+bool all_exact(const Measured& m)
+{
+    bool exact = true;
+    for (size_t i = 0; i < m.programs.size(); ++i) {
+        for (const WholeRun& r : m.whole[i]) {
+            exact = exact && r.exact;
+        }
+        for (size_t l = 0; l < m.levels.size(); ++l) {
+            exact = exact && m.crowds[i][l].exact == m.levels[l];
+        }
+    }
+    return exact;
+}
+
+// One goal for std-streams: what it asks, and what this run gave.
+struct Goal {
+    std::string what;
+    bool met;
+    std::string actual;
+};
+
+std::string report(const Options& o, const Measured& m)
+{
+    const std::vector<Program>& programs = m.programs;
+    const size_t np = programs.size();
     Table t;
     t.text = "| figure |";
     for (const Program& p : programs) {
@@ -232,51 +258,89 @@ int main(int argc, char** argv)
     }
     t.text += "\n";
     std::vector<std::string> c1, c2, c3, c4, c5;
+    std::vector<Stats> overshoot(np), peak_mb(np);
     for (size_t i = 0; i < np; ++i) {
         std::vector<double> over, peak;
-        for (const WholeRun& r : whole[i]) {
+        for (const WholeRun& r : m.whole[i]) {
             over.push_back(r.overshoot_ms);
             peak.push_back(r.peak_kib * 1024 / 1e6);
-            all_exact = all_exact && r.exact;
         }
-        c1.push_back(fmt_stats(stats(start.ms[i]), "ms", 3));
-        c2.push_back(fmt("%.2fx", stats(start.ratio[i]).median));
-        c3.push_back(fmt_stats(stats(over), "ms", 3));
-        c4.push_back(fmt_stats(stats(peak), "MB", 2));
-        c5.push_back(instr[i] > 0 ? fmt("%.0f (%.2fx)", instr[i], instr[i] / instr[floor]) : "no valgrind");
+        overshoot[i] = stats(over);
+        peak_mb[i] = stats(peak);
+        c1.push_back(fmt_stats(stats(m.start.ms[i]), "ms", 3));
+        c2.push_back(fmt("%.2fx", stats(m.start.ratio[i]).median));
+        c3.push_back(fmt_stats(overshoot[i], "ms", 3));
+        c4.push_back(fmt_stats(peak_mb[i], "MB", 2));
+        c5.push_back(
+            m.instr[i] > 0 ? fmt("%.0f (%.2fx)", m.instr[i], m.instr[i] / m.instr[floor_index]) : "no valgrind");
     }
-    t.row("start-up to first byte, median (min–max), " + std::to_string(rounds) + " rounds", c1, "");
+    t.row("start-up to first byte, median (min–max), " + std::to_string(m.rounds) + " rounds", c1, "");
     t.row("start-up, median of per-round ratios to the floor", c2, "≤ 1.15x");
-    t.row("wait overshoot past 5000 ms, " + std::to_string(runs) + " runs", c3, "median ≤ 1 ms");
+    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3, "median ≤ 1 ms");
     t.row("peak resident set (VmHWM)", c4, "≤ 0.75 MB");
     t.row("instructions from exec to exit, empty environment (callgrind)", c5, "≤ 2.7x");
-    for (size_t l = 0; l < levels.size(); ++l) {
+    std::vector<Goal> goals = {
+        {"start-up ≤ 1.15x the floor's", stats(m.start.ratio[0]).median <= 1.15, c2[0]},
+        {"wait overshoot, median ≤ 1 ms", overshoot[0].median <= 1, fmt("%.3f ms", overshoot[0].median)},
+        {"peak resident set ≤ 0.75 MB", peak_mb[0].max <= 0.75, fmt("%.2f MB", peak_mb[0].max)},
+    };
+    if (m.instr[0] > 0 && m.instr[floor_index] > 0) {
+        double ratio = m.instr[0] / m.instr[floor_index];
+        goals.push_back({"instructions ≤ 2.7x the floor's", ratio <= 2.7, fmt("%.2fx", ratio)});
+    }
+    for (size_t l = 0; l < m.levels.size(); ++l) {
         std::vector<std::string> cells;
         for (size_t i = 0; i < np; ++i) {
-            const Crowd& s = crowds[i][l];
+            const Crowd& s = m.crowds[i][l];
             cells.push_back(fmt("%.0f ms, %.1f MB, %.1f MB, ", s.last_exit_ms, s.peak_sum_kib * 1024 / 1e6,
                                 s.pss_sum_kib * 1024 / 1e6)
-                + std::to_string(s.exact) + "/" + std::to_string(levels[l]) + " exact");
+                + std::to_string(s.exact) + "/" + std::to_string(m.levels[l]) + " exact");
         }
-        t.row(std::to_string(levels[l]) + " at once: last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
-            levels[l] == 1000 ? "all exact, ≤ 1000 ms" : "all exact");
+        const Crowd& ours = m.crowds[0][l];
+        std::string level = std::to_string(m.levels[l]) + " at once";
+        bool in_time = m.levels[l] != 1000 || ours.last_exit_ms <= 1000;
+        goals.push_back({level + ": all exact" + (m.levels[l] == 1000 ? ", last exit ≤ 1000 ms" : ""),
+            ours.exact == m.levels[l] && in_time, cells[0]});
+        t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
+            m.levels[l] == 1000 ? "all exact, ≤ 1000 ms" : "all exact");
     }
-    if (wine) {
+    if (m.wine) {
         t.row("under Wine, not on Windows: .exe start-up to first byte, median; paired ratio to a minimal C .exe",
-            {fmt("%.1f ms, %.2fx", stats(windows.ms[0]).median, stats(windows.ratio[0]).median),
-                fmt("%.1f ms (WriteFile, Sleep)", stats(windows.ms[1]).median), "", ""},
+            {fmt("%.1f ms, %.2fx", stats(m.windows.ms[0]).median, stats(m.windows.ratio[0]).median),
+                fmt("%.1f ms (WriteFile, Sleep)", stats(m.windows.ms[1]).median), "", ""},
             "");
     }
     std::string exe_size = exists(o.windows_exe) ? fmt("%.0f KiB", file_kib(o.windows_exe)) : "not built";
     t.row("size: native executable; Windows .exe",
         {fmt("%.0f KiB", file_kib(o.paths[0])) + "; " + exe_size, fmt("%.0f KiB", file_kib(o.paths[1])), "", ""}, "");
 
-    std::string report = header(o.quick) + t.text;
-    std::fputs(report.c_str(), stdout);
-    if (!o.markdown.empty()) {
-        std::ofstream(o.markdown) << report;
+    std::string text = header(o.quick) + t.text + "\nstd-streams against each goal"
+        + (o.quick ? " (quick mode: rough)" : "") + ":\n\n";
+    for (const Goal& g : goals) {
+        text += "- " + g.what + ": " + (g.met ? "met" : "missed") + " (" + g.actual + ")\n";
     }
-    if (!all_exact) {
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o = parse(argc, argv);
+    // A thousand instances need two thousand pipes.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    signal(SIGPIPE, SIG_IGN);
+
+    Measured m = measure(o);
+    std::string text = report(o, m);
+    std::fputs(text.c_str(), stdout);
+    if (!o.markdown.empty()) {
+        std::ofstream(o.markdown) << text;
+    }
+    if (!all_exact(m)) {
         std::fprintf(stderr, "std-streams-bench: some run did not give the exact bytes and exit status 0\n");
         return 1;
     }
