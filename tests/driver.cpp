@@ -371,7 +371,7 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
             c.at_most("the child ends soon after its wait", wait_ms + start_ms, got.end.after_ms, got.end.by_ms);
         }
     }
-    // The parent must have been away while it meant to be, or the case shows nothing.
+    // A case that holds the parent up shows nothing unless the hold-up widened a span.
     const Seen& late = k.away == A::as_lines_come ? got.out.last_byte : got.end;
     if (k.away != A::never) {
         double width = late.by_ms - late.after_ms;

@@ -270,7 +270,7 @@ function(lintian_passes deb)
     expect("lintian's exit status" "0" "${failed}")
 endfunction()
 
-# DUMP and TARGET_SYSTEM: as for check_epoch.
+# No inputs of its own.
 function(check_reproducible)
     # Two copies at paths of different lengths, built a while apart: one with a
     # plain configure, which must give the release build alone, the other
@@ -304,8 +304,6 @@ function(check_reproducible)
     pack_as(our)
     build_copy(one build)
     set(first ${WORK_DIR}/one/std-streams/build)
-    # With SOURCE_DATE_EPOCH unset, every time is the day of the release.
-    expect_times(${first} 2026-12-22 00:00:00 "Tue Dec 22 00:00:00 2026")
     file(STRINGS ${first}/CMakeCache.txt type REGEX "^CMAKE_BUILD_TYPE:")
     expect("the build type of a plain configure" "CMAKE_BUILD_TYPE:STRING=Release" "${type}")
     file(READ ${first}/build.ninja rules)
@@ -384,12 +382,16 @@ endfunction()
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 
 # DUMP: objdump, for the .exe. TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME.
+# Built and packed with SOURCE_DATE_EPOCH set, and then without it.
 function(check_epoch)
     # 1700000000 is 14 Nov 2023 22:13:20 UTC.
     set(ENV{SOURCE_DATE_EPOCH} 1700000000)
     set(ENV{TZ} UTC)
     build_copy(epoch build)
     expect_times(${WORK_DIR}/epoch/std-streams/build 2023-11-14 22:13:20 "Tue Nov 14 22:13:20 2023")
+    unset(ENV{SOURCE_DATE_EPOCH})
+    build_copy(epoch release-day)
+    expect_times(${WORK_DIR}/epoch/std-streams/release-day 2026-12-22 00:00:00 "Tue Dec 22 00:00:00 2026")
 endfunction()
 
 # DUMP: readelf. Built as where lld is missing: the default linker, still
