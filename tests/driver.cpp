@@ -7,6 +7,7 @@
 //   std-streams-test --list          the case names, one a line
 #include "spawn.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -122,7 +123,11 @@ const std::vector<Case> cases = {
 // nearest and the farthest ends of those spans: the farthest must reach the
 // shortest wait allowed, the nearest must not pass the longest. A parent
 // held up only widens the spans. What is left is the child's own: its timer
-// and its teardown on a loaded machine.
+// and its teardown on a loaded machine. Pinned to 2 cores beside two busy
+// loops, every suite at its own -j and with every case at once, the wait
+// after a line stayed within 5000.5 and 5205 ms, the high end the sanitizer
+// build's leak check at exit. On one core beside a busy loop, that build's
+// child itself ended up to 341 ms after its wait.
 constexpr double wait_ms = 5000;
 constexpr double short_ms = 100; // what a timer may cut short
 constexpr double long_ms = 300; // a late wake-up and the teardown after the wait
@@ -135,8 +140,10 @@ constexpr double limit_ms = 20000; // then the child is killed
 
 // How long a case holds the parent up: longer than the bound it would break
 // if the time it saw were taken for the child's, yet short enough that a
-// wait 10% short or long still fails. Held up as the lines come, the parent
-// would see a wait 150 ms short; held up as the child ends, 350 ms long.
+// wait 10% short or long still fails. Held up as it sees the second line,
+// the parent would see a wait 150 ms short after it, while the first line,
+// seen on time, still holds the wait to its bounds; held up as the child
+// ends, it would see the wait 350 ms long.
 double away_ms(Away away)
 {
     return away == A::as_lines_come ? 150 : away == A::as_it_ends ? 350 : 0;
@@ -372,9 +379,10 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
         }
     }
     // A case that holds the parent up shows nothing unless the hold-up widened a span.
-    const Seen& late = k.away == A::as_lines_come ? got.out.last_byte : got.end;
     if (k.away != A::never) {
-        double width = late.by_ms - late.after_ms;
+        auto width_of = [](const Seen& s) { return s.by_ms - s.after_ms; };
+        double width = k.away == A::as_it_ends ? width_of(got.end)
+                                               : std::max(width_of(got.out.last_byte), width_of(got.err.last_byte));
         c.check(width >= setup.away_ms, "the parent was held up (" + Checker::ms(width) + ")",
             "at least " + Checker::ms(setup.away_ms), Checker::ms(width));
     }

@@ -38,7 +38,7 @@ enum class Interrupt {
 // noting the time of what it saw: a late look must not look like a late child.
 enum class Away {
     never,
-    as_lines_come, // the first time it sees a line
+    as_lines_come, // as it sees the second line, the first seen on time
     as_it_ends, // as it sees the child's end
 };
 

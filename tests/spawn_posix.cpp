@@ -299,8 +299,8 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     // before the parent notes the time.
     double previous = 0;
     bool held = false;
-    auto noted = [&](Away where) {
-        if (where == setup.away && !held) {
+    auto noted = [&](Away where, bool ready) {
+        if (where == setup.away && ready && !held) {
             held = true;
             ::usleep(static_cast<useconds_t>(setup.away_ms * 1000));
         }
@@ -310,7 +310,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         double look = since(t0);
         for (int i = 0; i < 2; ++i) {
             if (grown(i == 0 ? plan.out.file : plan.err.file, sizes[i])) {
-                captures[i]->last_byte = noted(Away::as_lines_come);
+                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             }
         }
         double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
@@ -332,14 +332,14 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         for (int i = 0; i < 2; ++i) {
             ssize_t n = readers[i] >= 0 && watch[i].revents != 0 ? drain(readers[i], *captures[i]) : -1;
             if (n > 0) {
-                captures[i]->last_byte = noted(Away::as_lines_come);
+                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             } else if (n == 0) {
                 readers[i] = -1;
                 captures[i]->closed = {previous, since(t0)};
             }
         }
         if (!got.end.seen() && ::waitpid(pid, &status, WNOHANG) == pid) {
-            got.end = noted(Away::as_it_ends);
+            got.end = noted(Away::as_it_ends, true);
             got.ended = how_it_ended(status);
         }
         previous = look;

@@ -358,8 +358,8 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     LONGLONG sizes[2] = {0, 0};
     double previous = 0;
     bool held = false;
-    auto noted = [&](Away where) {
-        if (where == setup.away && !held) {
+    auto noted = [&](Away where, bool ready) {
+        if (where == setup.away && ready && !held) {
             held = true;
             Sleep(static_cast<DWORD>(setup.away_ms));
         }
@@ -369,11 +369,11 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         double look = since(t0);
         for (int i = 0; i < 2; ++i) {
             if (grown(files[i], sizes[i])) {
-                captures[i]->last_byte = noted(Away::as_lines_come);
+                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             }
             long n = readers[i] != nullptr ? drain(readers[i], *captures[i]) : -1;
             if (n > 0) {
-                captures[i]->last_byte = noted(Away::as_lines_come);
+                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             } else if (n == 0) {
                 readers[i] = nullptr;
                 captures[i]->closed = {previous, since(t0)};
@@ -396,7 +396,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
             break;
         }
         if (!got.end.seen() && WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) {
-            got.end = noted(Away::as_it_ends);
+            got.end = noted(Away::as_it_ends, true);
             DWORD code = 0;
             GetExitCodeProcess(pi.hProcess, &code);
             got.ended = "exit status " + std::to_string(code);
