@@ -125,12 +125,13 @@ const std::vector<Case> cases = {
 // held up only widens the spans. What is left is the child's own: its timer
 // and its teardown on a loaded machine. Pinned to 2 cores beside two busy
 // loops, every suite at its own -j and with every case at once, the wait
-// after a line stayed within 5000.5 and 5205 ms, the high end the sanitizer
-// build's leak check at exit. On one core beside a busy loop, that build's
-// child itself ended up to 341 ms after its wait.
+// after a line stayed within 5000.5 and 5019 ms, and in the sanitizer build,
+// whose child checks for leaks as it exits, within 5010 and 5210 ms; on one
+// core beside a busy loop, that child ended up to 341 ms after its wait.
+// The build says which it is (STD_STREAMS_LONG_MS).
 constexpr double wait_ms = 5000;
 constexpr double short_ms = 100; // what a timer may cut short
-constexpr double long_ms = 300; // a late wake-up and the teardown after the wait
+constexpr double long_ms = STD_STREAMS_LONG_MS; // a late wake-up and the teardown after the wait
 constexpr double at_once_ms = 500; // from an interrupt to the end it brings
 // Where no line can be seen, only the whole run tells the wait; it includes
 // the start, which under an emulator translates the start-up code of the C
@@ -143,7 +144,8 @@ constexpr double limit_ms = 20000; // then the child is killed
 // wait 10% short or long still fails. Held up as it sees the second line,
 // the parent would see a wait 150 ms short after it, while the first line,
 // seen on time, still holds the wait to its bounds; held up as the child
-// ends, it would see the wait 350 ms long.
+// ends, it would see the wait 350 ms long (more than the 300 ms allowed,
+// though not the sanitizer build's 450).
 double away_ms(Away away)
 {
     return away == A::as_lines_come ? 150 : away == A::as_it_ends ? 350 : 0;
