@@ -125,8 +125,8 @@ const std::vector<Case> cases = {
 // held up only widens the spans. What is left is the child's own: its timer
 // and its teardown on a loaded machine. Pinned to 2 cores beside two busy
 // loops, every suite at its own -j and with every case at once, the wait
-// after a line stayed within 5000.5 and 5019 ms, and in the sanitizer build,
-// whose child checks for leaks as it exits, within 5010 and 5210 ms; on one
+// after a line stayed within 5000.5 and 5035 ms, and in the sanitizer build,
+// whose child checks for leaks as it exits, within 5008 and 5217 ms; on one
 // core beside a busy loop, that child ended up to 341 ms after its wait.
 // The build says which it is (STD_STREAMS_LONG_MS).
 constexpr double wait_ms = 5000;
