@@ -3,7 +3,9 @@
 // per platform; the cases themselves know nothing of the platform.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the parent connects to one of the child's standard streams.
@@ -60,6 +62,43 @@ struct Seen {
     double after_ms = -1;
     double by_ms = -1; // -1: never seen
     bool seen() const { return by_ms >= 0; }
+};
+
+// The parent's clock, from just before the start, and its looks at the
+// child: whatever a look sees happened after the look before it began, and
+// by the time the parent notes it. Where the setup asks, the parent is held
+// up once, between seeing and noting.
+class Looks {
+public:
+    explicit Looks(const Setup& setup)
+        : setup_(setup)
+    {
+    }
+    double now() const { return std::chrono::duration<double, std::milli>(Clock::now() - start_).count(); }
+    // Starts a look.
+    void begin()
+    {
+        previous_ = current_;
+        current_ = now();
+    }
+    // Notes what this look saw, there `where`; `ready` once the setup's
+    // hold-up may come.
+    Seen noted(Away where = Away::never, bool ready = true)
+    {
+        if (where != Away::never && where == setup_.away && ready && !held_) {
+            held_ = true;
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(setup_.away_ms));
+        }
+        return {previous_, now()};
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const Setup& setup_;
+    Clock::time_point start_ = Clock::now();
+    double previous_ = 0; // when the look before this one began
+    double current_ = 0;
+    bool held_ = false;
 };
 
 struct Capture {

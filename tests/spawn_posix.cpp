@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +25,6 @@ const std::vector<std::string> folder_variables = {"HOME", "TMPDIR"};
 const double start_and_end_ms = 450;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // Descriptors the parent opens for one run; all close-on-exec, all closed
 // when the run is over.
@@ -275,7 +267,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     // kernel's hang-up for a stopped orphaned group does not reach it.
     child.own_group = setup.interrupt == Interrupt::stop_and_continue;
 
-    Clock::time_point t0 = Clock::now();
+    Looks looks(setup);
     pid_t pid = start_child(child, got.start_error);
     if (pid < 0) {
         return got;
@@ -290,41 +282,32 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         }
     }
 
+    int files[2] = {plan.out.file, plan.err.file};
     Capture* captures[2] = {&got.out, &got.err};
     off_t sizes[2] = {0, 0};
     std::vector<std::pair<double, int>> signals = signals_of(setup.interrupt);
     size_t sent = 0;
     int status = 0;
-    // Whatever a look sees happened after the look before it began, and
-    // before the parent notes the time.
-    double previous = 0;
-    bool held = false;
-    auto noted = [&](Away where, bool ready) {
-        if (where == setup.away && ready && !held) {
-            held = true;
-            ::usleep(static_cast<useconds_t>(setup.away_ms * 1000));
-        }
-        return Seen{previous, since(t0)};
-    };
     while (!got.end.seen() || readers[0] >= 0 || readers[1] >= 0) {
-        double look = since(t0);
+        looks.begin();
         for (int i = 0; i < 2; ++i) {
-            if (grown(i == 0 ? plan.out.file : plan.err.file, sizes[i])) {
-                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
+            if (grown(files[i], sizes[i])) {
+                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             }
         }
         double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
-        if (!got.end.seen() && sent < signals.size() && lines_ms >= 0 && since(t0) >= lines_ms + signals[sent].first) {
+        if (!got.end.seen() && sent < signals.size() && lines_ms >= 0
+            && looks.now() >= lines_ms + signals[sent].first) {
             ::kill(pid, signals[sent].second);
             if (sent++ == 0) {
-                got.interrupt_ms = since(t0);
+                got.interrupt_ms = looks.now();
             }
         }
-        if (!got.end.seen() && since(t0) > limit_ms) {
+        if (!got.end.seen() && looks.now() > limit_ms) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-            got.end = {previous, since(t0)};
+            got.end = looks.noted();
             return got;
         }
         pollfd watch[2] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}};
@@ -332,17 +315,16 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         for (int i = 0; i < 2; ++i) {
             ssize_t n = readers[i] >= 0 && watch[i].revents != 0 ? drain(readers[i], *captures[i]) : -1;
             if (n > 0) {
-                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
+                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             } else if (n == 0) {
                 readers[i] = -1;
-                captures[i]->closed = {previous, since(t0)};
+                captures[i]->closed = looks.noted();
             }
         }
         if (!got.end.seen() && ::waitpid(pid, &status, WNOHANG) == pid) {
-            got.end = noted(Away::as_it_ends, true);
+            got.end = looks.noted(Away::as_it_ends);
             got.ended = how_it_ended(status);
         }
-        previous = look;
     }
 
     if (plan.out.file >= 0) {

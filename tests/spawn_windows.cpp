@@ -2,7 +2,6 @@
 #include "spawn.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <windows.h>
@@ -17,13 +16,6 @@ const std::vector<std::string> folder_variables
 const double start_and_end_ms = 1000;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 std::wstring wide(const std::string& utf8)
 {
@@ -334,7 +326,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
     PROCESS_INFORMATION pi{};
     std::wstring environment = environment_block(setup);
     std::wstring folder = wide(setup.folder);
-    Clock::time_point t0 = Clock::now();
+    Looks looks(setup);
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
             environment.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
         got.start_error = "cannot run " + exe + ": error " + std::to_string(GetLastError());
@@ -350,60 +342,49 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
         }
     }
     // Files and pipes are looked at every few milliseconds, to see when the
-    // lines arrive. Whatever a look sees happened after the look before it
-    // began, and before the parent notes the time.
+    // lines arrive.
     HANDLE readers[2] = {plan.out.reader, plan.err.reader};
     HANDLE files[2] = {plan.out.file, plan.err.file};
     Capture* captures[2] = {&got.out, &got.err};
     LONGLONG sizes[2] = {0, 0};
-    double previous = 0;
-    bool held = false;
-    auto noted = [&](Away where, bool ready) {
-        if (where == setup.away && ready && !held) {
-            held = true;
-            Sleep(static_cast<DWORD>(setup.away_ms));
-        }
-        return Seen{previous, since(t0)};
-    };
     while (!got.end.seen() || readers[0] != nullptr || readers[1] != nullptr) {
-        double look = since(t0);
+        looks.begin();
         for (int i = 0; i < 2; ++i) {
             if (grown(files[i], sizes[i])) {
-                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
+                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             }
             long n = readers[i] != nullptr ? drain(readers[i], *captures[i]) : -1;
             if (n > 0) {
-                captures[i]->last_byte = noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
+                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
             } else if (n == 0) {
                 readers[i] = nullptr;
-                captures[i]->closed = {previous, since(t0)};
+                captures[i]->closed = looks.noted();
             }
         }
         // A termination request goes once both lines have arrived.
         double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
         if (setup.interrupt == Interrupt::terminate && got.interrupt_ms < 0 && lines_ms >= 0
-            && since(t0) >= lines_ms + interrupt_after_ms) {
+            && looks.now() >= lines_ms + interrupt_after_ms) {
             TerminateProcess(pi.hProcess, terminate_code);
-            got.interrupt_ms = since(t0);
+            got.interrupt_ms = looks.now();
         }
-        if (since(t0) > limit_ms) {
+        if (looks.now() > limit_ms) {
             if (!got.end.seen()) {
                 TerminateProcess(pi.hProcess, 1);
                 WaitForSingleObject(pi.hProcess, INFINITE);
                 got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-                got.end = {previous, since(t0)};
+                got.end = looks.noted();
             }
             break;
         }
         if (!got.end.seen() && WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) {
-            got.end = noted(Away::as_it_ends, true);
+            got.end = looks.noted(Away::as_it_ends);
             DWORD code = 0;
             GetExitCodeProcess(pi.hProcess, &code);
             got.ended = "exit status " + std::to_string(code);
         } else if (got.end.seen()) {
             Sleep(2);
         }
-        previous = look;
     }
 
     if (plan.out.file != nullptr) {
