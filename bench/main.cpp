@@ -236,6 +236,14 @@ bool all_exact(const Measured& m)
     return exact;
 }
 
+// std-streams' goals, each beside the floor's figure where it is a ratio.
+constexpr double goal_startup = 1.15; // start-up, median of the per-round ratios
+constexpr double goal_overshoot_ms = 1; // median wait overshoot
+constexpr double goal_peak_mb = 0.75; // peak resident set
+constexpr double goal_instructions = 2.7; // instructions, exec to exit
+constexpr int goal_crowd = 1000; // this many at once, all exact...
+constexpr double goal_crowd_ms = 1000; // ...the last ending this soon after its wait
+
 // One goal for std-streams: what it asks, and what this run gave.
 struct Goal {
     std::string what;
@@ -275,18 +283,22 @@ std::string report(const Options& o, const Measured& m)
             m.instr[i] > 0 ? fmt("%.0f (%.2fx)", m.instr[i], m.instr[i] / m.instr[floor_index]) : "no valgrind");
     }
     t.row("start-up to first byte, median (min–max), " + std::to_string(m.rounds) + " rounds", c1, "");
-    t.row("start-up, median of per-round ratios to the floor", c2, "≤ 1.15x");
-    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3, "median ≤ 1 ms");
-    t.row("peak resident set (VmHWM)", c4, "≤ 0.75 MB");
-    t.row("instructions from exec to exit, empty environment (callgrind)", c5, "≤ 2.7x");
+    t.row("start-up, median of per-round ratios to the floor", c2, fmt("≤ %gx", goal_startup));
+    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3,
+        fmt("median ≤ %g ms", goal_overshoot_ms));
+    t.row("peak resident set (VmHWM)", c4, fmt("≤ %g MB", goal_peak_mb));
+    t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
     std::vector<Goal> goals = {
-        {"start-up ≤ 1.15x the floor's", stats(m.start.ratio[0]).median <= 1.15, c2[0]},
-        {"wait overshoot, median ≤ 1 ms", overshoot[0].median <= 1, fmt("%.3f ms", overshoot[0].median)},
-        {"peak resident set ≤ 0.75 MB", peak_mb[0].max <= 0.75, fmt("%.2f MB", peak_mb[0].max)},
+        {fmt("start-up ≤ %gx the floor's", goal_startup), stats(m.start.ratio[0]).median <= goal_startup, c2[0]},
+        {fmt("wait overshoot, median ≤ %g ms", goal_overshoot_ms), overshoot[0].median <= goal_overshoot_ms,
+            fmt("%.3f ms", overshoot[0].median)},
+        {fmt("peak resident set ≤ %g MB", goal_peak_mb), peak_mb[0].max <= goal_peak_mb,
+            fmt("%.2f MB", peak_mb[0].max)},
     };
     if (m.instr[0] > 0 && m.instr[floor_index] > 0) {
         double ratio = m.instr[0] / m.instr[floor_index];
-        goals.push_back({"instructions ≤ 2.7x the floor's", ratio <= 2.7, fmt("%.2fx", ratio)});
+        goals.push_back({fmt("instructions ≤ %gx the floor's", goal_instructions), ratio <= goal_instructions,
+            fmt("%.2fx", ratio)});
     }
     for (size_t l = 0; l < m.levels.size(); ++l) {
         std::vector<std::string> cells;
@@ -298,11 +310,12 @@ std::string report(const Options& o, const Measured& m)
         }
         const Crowd& ours = m.crowds[0][l];
         std::string level = std::to_string(m.levels[l]) + " at once";
-        bool in_time = m.levels[l] != 1000 || ours.last_exit_ms <= 1000;
-        goals.push_back({level + ": all exact" + (m.levels[l] == 1000 ? ", last exit ≤ 1000 ms" : ""),
+        bool timed = m.levels[l] == goal_crowd;
+        bool in_time = !timed || ours.last_exit_ms <= goal_crowd_ms;
+        goals.push_back({level + ": all exact" + (timed ? fmt(", last exit ≤ %g ms", goal_crowd_ms) : ""),
             ours.exact == m.levels[l] && in_time, cells[0]});
         t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
-            m.levels[l] == 1000 ? "all exact, ≤ 1000 ms" : "all exact");
+            timed ? fmt("all exact, ≤ %g ms", goal_crowd_ms) : "all exact");
     }
     if (m.wine) {
         t.row("under Wine, not on Windows: .exe start-up to first byte, median; paired ratio to a minimal C .exe",
