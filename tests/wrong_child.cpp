@@ -1,16 +1,49 @@
 // A program that breaks one promise of std-streams, so that a test can show
-// an example notices: WRONG_WAIT_MS waits that long instead of 5000 ms, and
-// WRONG_CERR_FIRST writes the cerr line before the cout line.
+// that a check notices. Each build sets at most a few of these:
+//   WRONG_WAIT_MS=N          waits N ms instead of 5000
+//   WRONG_CERR_FIRST         writes the cerr line before the cout line
+//   WRONG_EXIT_STATUS=N      exits with status N instead of 0
+//   WRONG_CLOSES_STDIN       closes its standard input as it starts
+//   WRONG_IGNORES_SIGTERM    POSIX: SIGTERM does nothing
+//   WRONG_SIGTERM_LATE_MS=N  POSIX: dies of SIGTERM N ms after it comes
 #include <chrono>
 #include <iostream>
 #include <thread>
 
+#ifndef _WIN32 // the signal faults and the descriptor calls are POSIX's
+#include <csignal>
+#include <ctime>
+#include <unistd.h>
+#endif
+
 #ifndef WRONG_WAIT_MS
 #define WRONG_WAIT_MS 5000
+#endif
+#ifndef WRONG_EXIT_STATUS
+#define WRONG_EXIT_STATUS 0
+#endif
+
+#ifdef WRONG_SIGTERM_LATE_MS
+extern "C" void die_late(int)
+{
+    timespec late{WRONG_SIGTERM_LATE_MS / 1000, (WRONG_SIGTERM_LATE_MS % 1000) * 1000000L};
+    while (nanosleep(&late, &late) != 0) { }
+    std::signal(SIGTERM, SIG_DFL);
+    std::raise(SIGTERM);
+}
 #endif
 
 int main()
 {
+#ifdef WRONG_CLOSES_STDIN
+    ::close(0);
+#endif
+#ifdef WRONG_IGNORES_SIGTERM
+    std::signal(SIGTERM, SIG_IGN);
+#endif
+#ifdef WRONG_SIGTERM_LATE_MS
+    std::signal(SIGTERM, die_late);
+#endif
 #ifdef WRONG_CERR_FIRST
     std::cerr << "std::cerr" << std::endl;
     std::cout << "std::cout" << std::endl;
@@ -19,5 +52,5 @@ int main()
     std::cerr << "std::cerr" << std::endl;
 #endif
     std::this_thread::sleep_for(std::chrono::milliseconds(WRONG_WAIT_MS));
-    return 0;
+    return WRONG_EXIT_STATUS;
 }

@@ -1,0 +1,22 @@
+# Programs that each break one promise of std-streams: every check that
+# stands for a promise is run against the one that breaks it, and must fail.
+function(std_streams_wrong_child name)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/wrong_child.cpp)
+    target_compile_definitions(${name} PRIVATE ${ARGN})
+    std_streams_tool(${name})
+    if(MINGW)
+        target_link_options(${name} PRIVATE ${STD_STREAMS_CXX_RUNTIME_IN})
+    endif()
+endfunction()
+
+std_streams_wrong_child(std-streams-waits-4s WRONG_WAIT_MS=4000)
+std_streams_wrong_child(std-streams-waits-4600ms WRONG_WAIT_MS=4600)
+std_streams_wrong_child(std-streams-waits-5400ms WRONG_WAIT_MS=5400)
+std_streams_wrong_child(std-streams-cerr-first WRONG_CERR_FIRST)
+std_streams_wrong_child(std-streams-exits-1 WRONG_EXIT_STATUS=1)
+std_streams_wrong_child(std-streams-closes-stdin WRONG_CLOSES_STDIN)
+if(NOT WIN32)
+    # Never ends of itself within any test's bound.
+    std_streams_wrong_child(std-streams-ignores-sigterm WRONG_IGNORES_SIGTERM WRONG_WAIT_MS=120000)
+    std_streams_wrong_child(std-streams-sigterm-2s-late WRONG_SIGTERM_LATE_MS=2000)
+endif()
