@@ -1,0 +1,65 @@
+# The black-box suite: one ctest test for each case of the driver, run
+# against the executable as a parent process would start it.
+if(WIN32)
+    add_executable(std-streams-test driver.cpp spawn_windows.cpp)
+else()
+    add_library(std-streams-posix-child STATIC posix_child.cpp)
+    target_include_directories(std-streams-posix-child PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    std_streams_tool(std-streams-posix-child)
+    add_executable(std-streams-test driver.cpp spawn_posix.cpp)
+    target_link_libraries(std-streams-test PRIVATE std-streams-posix-child)
+endif()
+std_streams_tool(std-streams-test)
+# How long past its wait the child may take to end: a child built with the
+# sanitizers checks for leaks as it exits. Either stays under 500 ms, so a
+# wait 10% long fails.
+set(long_ms 300)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    set(long_ms 450)
+endif()
+target_compile_definitions(std-streams-test PRIVATE STD_STREAMS_LONG_MS=${long_ms})
+if(MINGW)
+    target_link_options(std-streams-test PRIVATE ${STD_STREAMS_CXX_RUNTIME_IN})
+endif()
+
+# One test for each case the driver lists, after each build of it, as a
+# parent process would run it; the driver's own emulator lists them where it
+# is cross-built. Until the driver is built, one failing test says so.
+set(cases ${CMAKE_CURRENT_BINARY_DIR}/cases.cmake)
+file(
+    GENERATE
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/case-settings.cmake
+    CONTENT "set(driver [==[$<TARGET_FILE:std-streams-test>]==])
+set(driver_emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(child [==[./$<TARGET_FILE_NAME:std-streams>]==])
+set(child_emulator [==[${child_emulator}]==])
+set(folder [==[$<TARGET_FILE_DIR:std-streams>]==])
+set(environment [==[${case_environment}]==])
+set(properties [==[${case_properties}]==])
+"
+)
+add_custom_command(
+    TARGET std-streams-test POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/case-settings.cmake -D OUT=${cases} -P
+            ${CMAKE_CURRENT_SOURCE_DIR}/list-cases.cmake
+    VERBATIM
+)
+file(
+    WRITE ${CMAKE_CURRENT_BINARY_DIR}/include-cases.cmake
+    "if(EXISTS [==[${cases}]==])\n  include([==[${cases}]==])\nelse()\n"
+    "  add_test([==[the driver lists its cases]==] [==[${CMAKE_COMMAND}]==] -E echo \"build std-streams-test first\")\n"
+    "  set_tests_properties([==[the driver lists its cases]==] PROPERTIES WILL_FAIL ON)\nendif()\n"
+)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/include-cases.cmake)
+
+# A stopped child must survive its runner's job being orphaned on the way.
+if(NOT WIN32)
+    set(name "a stop and a continue still give the whole wait")
+    add_test(NAME "${name}, with the runner's job orphaned meanwhile"
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/orphaned-job.sh ${CMAKE_CURRENT_BINARY_DIR}/orphaned-job
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:std-streams-test> ./$<TARGET_FILE_NAME:std-streams>
+                     "${name}" ${child_emulator}
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:std-streams>
+    )
+    set_tests_properties("${name}, with the runner's job orphaned meanwhile" PROPERTIES ${case_properties})
+endif()

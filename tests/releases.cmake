@@ -1,0 +1,82 @@
+# How users take std-streams away: installed and found, built inside their
+# own project, unpacked from an archive, installed from the Debian package,
+# and built again elsewhere.
+# A program built for another processor runs there through the emulator.
+list(JOIN child_emulator "," release_emulator)
+function(release_test name check)
+    add_test(
+        NAME "${name}"
+        COMMAND ${CMAKE_COMMAND} -D CHECK=${check} -D BUILD_DIR=${PROJECT_BINARY_DIR} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+                -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/release-${check} -D TOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+                -D TARGET_SYSTEM=${CMAKE_SYSTEM_NAME} "-D EMULATOR=${release_emulator}" ${ARGN}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/release.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES TIMEOUT 300 ${skip_properties})
+endfunction()
+# The packages' names and architectures, typed out: each check reads them
+# back from the artefact.
+set(deb_arch_x86_64 amd64)
+set(deb_arch_aarch64 arm64)
+set(deb_arch "${deb_arch_${CMAKE_SYSTEM_PROCESSOR}}")
+if(WIN32)
+    set(top std-streams-1.0.0-win64)
+    set(archive ${top}.zip)
+else()
+    set(top std-streams-1.0.0-Linux)
+    set(archive ${top}.tar.gz)
+endif()
+set(contents bin/${CMAKE_EXECUTABLE_PREFIX}std-streams${CMAKE_EXECUTABLE_SUFFIX} share/doc/std-streams/LICENSE
+             share/doc/std-streams/README.md share/man/man1/std-streams.1 share/std-streams/std-streams-config-version.cmake
+             share/std-streams/std-streams-config.cmake share/std-streams/std-streams-targets-$<LOWER_CASE:$<CONFIG>>.cmake
+             share/std-streams/std-streams-targets.cmake
+)
+if(WIN32)
+    list(APPEND contents share/std-streams/mingw-w64-x86_64.cmake)
+endif()
+list(TRANSFORM contents PREPEND ${top}/)
+list(SORT contents)
+list(JOIN contents "," contents)
+release_test("the archive holds the program, its papers and its package" archive -D ARCHIVE=${archive} -D CONTENTS=${contents})
+release_test("two copies of the tree build the same bytes, stripped or not, whoever packs them" reproducible)
+release_test("every time in every artefact is SOURCE_DATE_EPOCH, or else the release day" epoch -D DUMP=${CMAKE_OBJDUMP})
+release_test("a packing step that fails leaves no package and no checksum" failed-packing)
+release_test("without the tool that packs archives again, configure names what the archive records" no-normaliser)
+if(NOT CMAKE_CROSSCOMPILING)
+    release_test("an installed std-streams is found and run by another project" installed)
+    release_test("std-streams inside another project brings no developer targets" subdirectory)
+    release_test("std-streams fetched from a local copy with FetchContent builds and runs in another project" fetched)
+endif()
+# A user's build for other processors, with the cross compilers and qemu-user
+# at hand: riscv64's C library has no static-pie start file.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    foreach(target IN ITEMS "riscv64-linux-gnu;riscv64;riscv64;riscv64" "i686-linux-gnu;i686;i386;i386")
+        list(GET target 0 triplet)
+        list(GET target 1 processor)
+        list(GET target 2 qemu)
+        list(GET target 3 architecture)
+        release_test("a user's toolchain file for ${processor} builds a program that runs under qemu" cross-${processor}
+                     -D TRIPLET=${triplet} -D PROCESSOR=${processor} -D QEMU=qemu-${qemu} -D ARCHITECTURE=${architecture}
+                     -D DUMP=${GNU_READELF} -D LINTIAN=${LINTIAN}
+        )
+    endforeach()
+endif()
+if(STD_STREAMS_ORDERED)
+    release_test("without lld the default linker builds it, relocations packed" default-linker -D DUMP=${CMAKE_READELF})
+endif()
+if(NOT WIN32)
+    release_test("the Debian package installs with dpkg, runs from where it went, and purges clean" deb
+                 -D ARCHIVE=std-streams_1.0.0_${deb_arch}.deb -D ARCHITECTURE=${deb_arch}
+    )
+    # lintian judges the package as it ships: from a stripped release build.
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+        release_test("lintian passes the Debian package" lintian -D ARCHIVE=std-streams_1.0.0_${deb_arch}.deb
+                     -D LINTIAN=${LINTIAN}
+        )
+    endif()
+endif()
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(name "the unpacked Windows archive alone serves its toolchain file and a user's own, and runs")
+    release_test("${name}" windows-archive -D ARCHIVE=${archive} -D WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties("${name}" PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${case_environment}")
+    release_test("a C runtime other than msvcrt.dll is refused at configure" ucrt -D COMPILER=${CMAKE_CXX_COMPILER})
+endif()
