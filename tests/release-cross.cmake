@@ -1,0 +1,82 @@
+# Builds for other processors and linkers, and a C runtime that is refused.
+
+# DUMP: readelf. Built as where lld is missing: the default linker, still
+# with packed relocations, and a layout line that says so.
+function(check_default_linker)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator} -D STD_STREAMS_LLD=OFF)
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    expect("the layout configure chose" "std-streams layout: static-pie, the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
+    run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+    string(REPLACE "std-streams layout: " "" layout "${layout}")
+    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${WORK_DIR}/build/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}" -P
+        ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+    )
+    expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
+endfunction()
+
+# TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
+# its Debian architecture. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
+# A user's own minimal toolchain file for TRIPLET, run under qemu-user with
+# no binfmt registration; the layout line must say what the program is, and
+# the Debian package must be named for the target and pass lintian.
+function(check_cross)
+    find_program(compiler ${TRIPLET}-g++)
+    find_program(qemu ${QEMU})
+    if(NOT compiler OR NOT qemu)
+        skip_without("${TRIPLET}-g++ and ${QEMU}")
+    endif()
+    if(NOT LINTIAN)
+        skip_without("lintian")
+    endif()
+    file(
+        WRITE ${WORK_DIR}/toolchain.cmake
+        "set(CMAKE_SYSTEM_NAME Linux)\n"
+        "set(CMAKE_SYSTEM_PROCESSOR ${PROCESSOR})\n"
+        "set(CMAKE_CXX_COMPILER ${TRIPLET}-g++)\n"
+        "set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${TRIPLET})\n"
+        "set(CMAKE_FIND_ROOT_PATH /usr/${TRIPLET})\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
+    )
+    set(build ${WORK_DIR}/build)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/toolchain.cmake)
+    string(REGEX REPLACE ".*std-streams layout: ([^\n]*).*" "\\1" layout "${output}")
+    run(${CMAKE_COMMAND} --build ${build})
+    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}" -P
+        ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+    )
+    message(STATUS "${output}")
+    set(EMULATOR ${qemu} -L /usr/${TRIPLET})
+    expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
+    run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages -G DEB)
+    file(GLOB packages RELATIVE ${build}/packages ${build}/packages/*.deb)
+    expect("the Debian package, named for the target" "std-streams_1.0.0_${ARCHITECTURE}.deb" "${packages}")
+    run(dpkg-deb --field ${build}/packages/${packages} Architecture)
+    expect("the package's architecture" "${ARCHITECTURE}\n" "${output}")
+    lintian_passes(${build}/packages/${packages})
+endfunction()
+
+# COMPILER: the MinGW-w64 C++ compiler. A toolchain whose C runtime is UCRT
+# must be refused at configure, before anything is built.
+function(check_ucrt)
+    # A stand-in for a MinGW-w64 whose C runtime is UCRT: the same compiler,
+    # told to link ucrt and to compile against its headers.
+    execute_process(COMMAND ${COMPILER} -dumpspecs OUTPUT_VARIABLE driver_rules)
+    string(REPLACE "msvcrt" "ucrt" driver_rules "${driver_rules}")
+    file(WRITE ${WORK_DIR}/ucrt-driver-rules "${driver_rules}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator}
+                "-DCMAKE_CXX_FLAGS=-specs=${WORK_DIR}/ucrt-driver-rules -D__MSVCRT_VERSION__=0xE00"
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    expect("configure with a UCRT toolchain fails" "1" "${failed}")
+    string(FIND "${out}" "std-streams must link the C runtime msvcrt.dll" at)
+    if(at EQUAL -1)
+        expect("the reason configure gives" "std-streams must link the C runtime msvcrt.dll ..." "${out}")
+    endif()
+    if(EXISTS ${WORK_DIR}/build/build.ninja)
+        expect("a build description for the UCRT toolchain" "absent" "present")
+    endif()
+endfunction()
