@@ -1,12 +1,12 @@
 # The black-box suite: one ctest test for each case of the driver, run
 # against the executable as a parent process would start it.
 if(WIN32)
-    add_executable(std-streams-test driver.cpp spawn_windows.cpp)
+    add_executable(std-streams-test driver.cpp observe.cpp spawn_windows.cpp)
 else()
     add_library(std-streams-posix-child STATIC posix_child.cpp)
     target_include_directories(std-streams-posix-child PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     std_streams_tool(std-streams-posix-child)
-    add_executable(std-streams-test driver.cpp spawn_posix.cpp)
+    add_executable(std-streams-test driver.cpp observe.cpp spawn_posix.cpp)
     target_link_libraries(std-streams-test PRIVATE std-streams-posix-child)
 endif()
 std_streams_tool(std-streams-test)

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using S = Stream;
 using I = Interrupt;
 using A = Away;
+using L = Leaves;
+using N = Needs;
 
 // What the child finds around it besides its streams.
 enum class Around {
@@ -33,12 +35,14 @@ enum class Around {
 
 struct Case {
     const char* name;
+    std::vector<Needs> needs; // the prerequisites without which it skips
     Setup setup;
     const char* out; // expected bytes, "\n" standing for the target's line end
     const char* err;
     Around around = Around::as_parent;
     Interrupt interrupt = I::none;
     Away away = A::never;
+    Leaves leaves = L::defaults;
 };
 
 std::vector<std::string> many_args()
@@ -78,42 +82,47 @@ const std::vector<std::string> long_arg = {std::string(30000, 'x')};
 // Every name here is also one ctest test, registered from `--list`.
 const std::vector<Case> cases = {
     // clang-format off
-    {"each stream gets its own line in its own file", {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
-    {"one file for both streams holds the cout line first", {S::null_device, S::shared_file, S::shared_file, {}}, "std::cout\nstd::cerr\n", ""},
-    {"the cout line reaches a pipe before the wait", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n"},
-    {"the cerr line reaches a pipe before the wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n"},
-    {"one pipe for both streams gets the cout line first", {S::null_device, S::shared_pipe, S::shared_pipe, {}}, "std::cout\nstd::cerr\n", ""},
-    {"a thousand arguments are ignored", {S::null_device, S::file, S::file, many_args()}, "std::cout\n", "std::cerr\n"},
-    {"empty and odd arguments are ignored", {S::null_device, S::file, S::file, odd_args}, "std::cout\n", "std::cerr\n"},
-    {"a very long argument is ignored", {S::null_device, S::file, S::file, long_arg}, "std::cout\n", "std::cerr\n"},
-    {"input waiting in a pipe is left unread", {S::held_pipe, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
-    {"a terminal on input is not waited on", {S::terminal, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
-    {"closed stdin changes nothing", {S::closed, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
-    {"closed stdout still lets the cerr line through", {S::null_device, S::closed, S::file, {}}, "", "std::cerr\n"},
-    {"closed stderr still lets the cout line through", {S::null_device, S::file, S::closed, {}}, "std::cout\n", ""},
-    {"with both streams closed it still waits and succeeds", {S::closed, S::closed, S::closed, {}}, "", ""},
-    {"null stdout still lets the cerr line through", {S::null_device, S::null_handle, S::file, {}}, "", "std::cerr\n"},
-    {"null stderr still lets the cout line through", {S::null_device, S::file, S::null_handle, {}}, "std::cout\n", ""},
-    {"read-only stdout still lets the cerr line through", {S::null_device, S::read_only, S::file, {}}, "", "std::cerr\n"},
-    {"read-only stderr still lets the cout line through", {S::null_device, S::file, S::read_only, {}}, "std::cout\n", ""},
-    {"a broken pipe on stdout is not fatal", {S::null_device, S::broken_pipe, S::file, {}}, "", "std::cerr\n"},
-    {"a broken pipe on stderr is not fatal", {S::null_device, S::file, S::broken_pipe, {}}, "std::cout\n", ""},
-    {"a full disk under stdout is not fatal", {S::null_device, S::full_device, S::file, {}}, "", "std::cerr\n"},
-    {"a full disk under stderr is not fatal", {S::null_device, S::file, S::full_device, {}}, "std::cout\n", ""},
+    {"each stream gets its own line in its own file", {}, {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"one file for both streams holds the cout line first", {}, {S::null_device, S::shared_file, S::shared_file, {}}, "std::cout\nstd::cerr\n", ""},
+    {"the cout line reaches a pipe before the wait", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"the cerr line reaches a pipe before the wait", {}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n"},
+    {"one pipe for both streams gets the cout line first", {}, {S::null_device, S::shared_pipe, S::shared_pipe, {}}, "std::cout\nstd::cerr\n", ""},
+    {"a thousand arguments are ignored", {}, {S::null_device, S::file, S::file, many_args()}, "std::cout\n", "std::cerr\n"},
+    {"empty and odd arguments are ignored", {}, {S::null_device, S::file, S::file, odd_args}, "std::cout\n", "std::cerr\n"},
+    {"a very long argument is ignored", {}, {S::null_device, S::file, S::file, long_arg}, "std::cout\n", "std::cerr\n"},
+    {"input waiting in a pipe is left unread", {}, {S::held_pipe, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"a parent's write to its input during the wait goes through", {}, {S::written_pipe, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"a terminal on input is not waited on", {N::terminal}, {S::terminal, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"closed stdin changes nothing", {}, {S::closed, S::file, S::file, {}}, "std::cout\n", "std::cerr\n"},
+    {"closed stdout still lets the cerr line through", {}, {S::null_device, S::closed, S::file, {}}, "", "std::cerr\n"},
+    {"closed stderr still lets the cout line through", {}, {S::null_device, S::file, S::closed, {}}, "std::cout\n", ""},
+    {"with both streams closed it still waits and succeeds", {}, {S::closed, S::closed, S::closed, {}}, "", ""},
+    {"null stdout still lets the cerr line through", {N::null_handle}, {S::null_device, S::null_handle, S::file, {}}, "", "std::cerr\n"},
+    {"null stderr still lets the cout line through", {N::null_handle}, {S::null_device, S::file, S::null_handle, {}}, "std::cout\n", ""},
+    {"read-only stdout still lets the cerr line through", {}, {S::null_device, S::read_only, S::file, {}}, "", "std::cerr\n"},
+    {"read-only stderr still lets the cout line through", {}, {S::null_device, S::file, S::read_only, {}}, "std::cout\n", ""},
+    {"a broken pipe on stdout is not fatal", {}, {S::null_device, S::broken_pipe, S::file, {}}, "", "std::cerr\n"},
+    {"a broken pipe on stderr is not fatal", {}, {S::null_device, S::file, S::broken_pipe, {}}, "std::cout\n", ""},
+    {"a full disk under stdout is not fatal", {N::full_device}, {S::null_device, S::full_device, S::file, {}}, "", "std::cerr\n"},
+    {"a full disk under stderr is not fatal", {N::full_device}, {S::null_device, S::file, S::full_device, {}}, "std::cout\n", ""},
     // The size limit holds for every file, so the cerr line goes to a pipe here.
-    {"a file size limit on stdout is not fatal", {S::null_device, S::size_limit, S::pipe, {}}, "", "std::cerr\n"},
-    {"an empty environment changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_environment},
-    {"a locale that does not exist changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::missing_locale},
-    {"a megabyte of environment changes nothing", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::large_environment},
-    {"a run leaves its working, home and temporary folders empty", {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders},
-    {"an interrupt during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt},
-    {"a termination request during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate},
-    {"a hang-up during the wait ends it at once", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::hang_up},
-    // A core-dumping signal: its working folder, where a core file would go, must stay empty.
-    {"a quit request during the wait ends it at once and leaves no core file", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders, I::quit},
-    {"a stop and a continue still give the whole wait", {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
-    {"a parent held up as the lines come still sees the whole wait", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_lines_come},
-    {"a parent held up as the child ends still sees the wait end on time", {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_it_ends},
+    {"a file size limit on stdout is not fatal", {N::size_limit}, {S::null_device, S::size_limit, S::pipe, {}}, "", "std::cerr\n"},
+    {"an empty environment changes nothing", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_environment},
+    {"a locale that does not exist changes nothing", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::missing_locale},
+    {"a megabyte of environment changes nothing", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::large_environment},
+    {"a run leaves its working, home and temporary folders empty", {}, {S::null_device, S::file, S::file, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders},
+    {"an interrupt during the wait ends it at once", {N::console_event}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt},
+    {"a termination request during the wait ends it at once", {}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate},
+    {"a hang-up during the wait ends it at once", {N::posix_signals}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::hang_up},
+    // A core-dumping signal, sent with core files off (the harness starts every
+    // child so): it ends the child, which writes nothing of its own to its folders.
+    {"a quit request during the wait ends it at once and, core files off, leaves its folders empty", {N::posix_signals, N::unemulated}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::empty_folders, I::quit},
+    {"a stop and a continue still give the whole wait", {N::posix_signals}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::stop_and_continue},
+    // As nohup and a non-interactive shell's background job start it.
+    {"an interrupt its parent left ignored still gives the whole wait", {N::signal_settings}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::interrupt, A::never, L::interrupt_ignored},
+    {"a termination request its parent left blocked still gives the whole wait", {N::signal_settings}, {S::null_device, S::file, S::pipe, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::terminate, A::never, L::terminate_blocked},
+    {"a parent held up as the lines come still sees the whole wait", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_lines_come},
+    {"a parent held up as the child ends still sees the wait end on time", {}, {S::null_device, S::pipe, S::file, {}}, "std::cout\n", "std::cerr\n", Around::as_parent, I::none, A::as_it_ends},
     // clang-format on
 };
 
@@ -245,6 +254,34 @@ void check_wait_after(Checker& c, const std::string& lines, const Seen& line, co
     c.at_most("the child ends right after its wait after the " + lines, wait_ms + long_ms, near, far);
 }
 
+// A pipe closes as the child ends: nothing it started outlives it holding the pipe.
+void check_closes(Checker& c, const std::string& pipe, const Seen& closed, const Seen& end)
+{
+    std::string what = "the " + pipe + " closes as the child ends";
+    if (!closed.seen()) {
+        c.check(false, what, "closed",
+            "still open at the limit, " + Checker::ms(limit_ms) + " from the start: a process the child left holds it");
+        return;
+    }
+    c.at_most(what, at_once_ms, closed.after_ms - end.by_ms, closed.by_ms - end.after_ms);
+}
+
+// Why the case cannot run here, or empty: the one place prerequisites are weighed.
+std::string unmet(const Case& k, bool emulated)
+{
+    for (Needs need : k.needs) {
+        if (need == N::unemulated && emulated) {
+            return "qemu-user writes its own report of a core-dumping signal to the child's standard error";
+        }
+        for (const auto& [lacks, why] : lacking) {
+            if (lacks == need) {
+                return why;
+            }
+        }
+    }
+    return "";
+}
+
 // The folders a case gives the child, made empty before the run and removed after it.
 struct Folders {
     fs::path root;
@@ -318,12 +355,10 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     std::printf("case: %s\n", k.name);
     Setup setup = k.setup;
     setup.interrupt = k.interrupt;
+    setup.leaves = k.leaves;
     setup.away = k.away;
     setup.away_ms = away_ms(k.away);
-    std::string why = unsupported(setup);
-    if (why.empty() && !emulator.empty() && k.interrupt == I::quit) {
-        why = "qemu-user writes its own report of a core-dumping signal to the child's standard error";
-    }
+    std::string why = unmet(k, !emulator.empty());
     if (!why.empty()) {
         std::printf("skip - %s\n", why.c_str());
         return 77;
@@ -353,10 +388,12 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     if (!shared) {
         c.bytes("standard error", with_line_ends(k.err), got.err.bytes);
     }
-    std::string ending = ended_by(k.interrupt);
+    std::string ending = ended_by(setup);
     c.check(got.ended == ending, "the child ends", ending, got.ended);
-    if (ending != "exit status 0") {
+    if (k.interrupt != I::none) {
         c.check(got.interrupt_ms >= 0, "the interrupt is sent after the lines", "sent", "not sent");
+    }
+    if (ending != "exit status 0") {
         c.at_most("the child ends at once on the interrupt", at_once_ms, got.end.after_ms - got.interrupt_ms,
             got.end.by_ms - got.interrupt_ms);
         // No process of its own outlives it holding the pipe open.
@@ -379,6 +416,12 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
             double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);
             c.at_most("the child ends soon after its wait", wait_ms + start_ms, got.end.after_ms, got.end.by_ms);
         }
+        if (k.setup.out == S::pipe || k.setup.out == S::shared_pipe) {
+            check_closes(c, shared ? "shared pipe" : "cout pipe", got.out.closed, got.end);
+        }
+        if (k.setup.err == S::pipe) {
+            check_closes(c, "cerr pipe", got.err.closed, got.end);
+        }
     }
     // A case that holds the parent up shows nothing unless the hold-up widened a span.
     if (k.away != A::never) {
@@ -395,6 +438,10 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
     }
     if (k.setup.in == S::held_pipe) {
         c.bytes("input left in the pipe", held_input, got.unread_input);
+    }
+    if (k.setup.in == S::written_pipe) {
+        c.check(got.input_written == "written", "the parent's write to standard input during the wait goes through",
+            "written", got.input_written.empty() ? "never tried" : got.input_written);
     }
     return c.failures == 0 ? 0 : 1;
 }

@@ -69,16 +69,22 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
     }
 
     // A parent test runner, a shell's background job or nohup may ignore or
-    // block these; a real parent need not.
+    // block these; the child gets them at their defaults unless asked.
     sigset_t defaults;
     sigemptyset(&defaults);
     for (int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         sigaddset(&defaults, signal);
     }
+    for (int signal : setup.ignored) {
+        sigdelset(&defaults, signal);
+    }
     posix_spawnattr_setsigdefault(&s.attributes, &defaults);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    posix_spawnattr_setsigmask(&s.attributes, &unblocked);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : setup.blocked) {
+        sigaddset(&mask, signal);
+    }
+    posix_spawnattr_setsigmask(&s.attributes, &mask);
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     if (!setup.terminal.empty()) {
         flags |= POSIX_SPAWN_SETSID; // before the open, so the terminal becomes the controlling one
@@ -126,8 +132,19 @@ pid_t start_child(const ChildSetup& setup, std::string& error)
     }
     rlimit no_core{0, core.rlim_max};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // An ignored signal stays ignored across exec, so the parent ignores it
+    // itself for as long as the spawn takes.
+    std::vector<struct sigaction> before(setup.ignored.size());
+    struct sigaction ignore { };
+    ignore.sa_handler = SIG_IGN;
+    for (size_t i = 0; i < setup.ignored.size(); ++i) {
+        ::sigaction(setup.ignored[i], &ignore, &before[i]);
+    }
     pid_t pid = -1;
     int failed = posix_spawn(&pid, argv[0], &s.actions, &s.attributes, argv.data(), envp.data());
+    for (size_t i = 0; i < setup.ignored.size(); ++i) {
+        ::sigaction(setup.ignored[i], &before[i], nullptr);
+    }
     ::setrlimit(RLIMIT_CORE, &core);
     if (setup.no_file_growth) {
         ::setrlimit(RLIMIT_FSIZE, &size);

@@ -15,6 +15,8 @@ struct ChildSetup {
     bool empty_environment = false; // the child then gets only `environment`
     std::vector<std::string> environment; // NAME=value, set over the parent's environment
     std::string folder; // the child's working folder; empty: the parent's
+    std::vector<int> ignored; // signals the child starts with ignored, as nohup leaves SIGHUP
+    std::vector<int> blocked; // signals the child starts with blocked; every other is unblocked
 };
 
 // Starts the child and returns its pid, or -1 with the reason in `error`.

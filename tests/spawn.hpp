@@ -1,11 +1,13 @@
 // Starts std-streams as a parent process would, with each standard stream
-// arranged as a case asks, and reports what came back. One implementation
-// per platform; the cases themselves know nothing of the platform.
+// arranged as a case asks, and reports what came back. One observation loop
+// (observe.cpp) over a small layer per platform (child.hpp); the cases
+// themselves know nothing of the platform.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What the parent connects to one of the child's standard streams.
@@ -16,6 +18,7 @@ enum class Stream {
     pipe, // a pipe the parent reads as the child writes
     shared_pipe, // one pipe for standard output and standard error
     held_pipe, // input: a pipe holding data, its write end kept open
+    written_pipe, // input: a pipe the parent writes to during the wait, its read end the child's alone
     broken_pipe, // a pipe whose read end is already closed
     closed, // POSIX: no descriptor; Windows: INVALID_HANDLE_VALUE
     null_handle, // Windows: a null handle
@@ -25,7 +28,8 @@ enum class Stream {
     terminal, // POSIX: a pseudo-terminal
 };
 
-// What the parent does to the child once its lines have arrived, this long after them.
+// What the parent does to the child once its lines have arrived, this long
+// after them: sends an interrupt, writes to a written_pipe.
 constexpr double interrupt_after_ms = 1000;
 enum class Interrupt {
     none,
@@ -34,6 +38,15 @@ enum class Interrupt {
     hang_up, // POSIX: SIGHUP
     quit, // POSIX: SIGQUIT
     stop_and_continue, // POSIX: SIGSTOP, and SIGCONT as long again later
+};
+
+// What the parent leaves set for the child, as nohup or a non-interactive
+// shell's background job does; otherwise the child starts with every signal
+// at its default and none blocked.
+enum class Leaves {
+    defaults,
+    interrupt_ignored, // POSIX: SIGINT ignored
+    terminate_blocked, // POSIX: SIGTERM blocked
 };
 
 // Where the parent is held up, as on a busy machine, between looking and
@@ -51,6 +64,7 @@ struct Setup {
     bool own_environment = false; // environment is then the child's whole environment
     std::string folder = {}; // the child's working folder; empty: the parent's
     Interrupt interrupt = Interrupt::none;
+    Leaves leaves = Leaves::defaults;
     Away away = Away::never;
     double away_ms = 0; // how long the parent is held up
 };
@@ -104,7 +118,7 @@ private:
 struct Capture {
     std::string bytes; // what reached the file or pipe
     Seen last_byte; // files are looked at as they grow
-    Seen closed; // a pipe: its end of file
+    Seen closed; // a pipe: its end of file; never seen if still open at the limit
 };
 
 struct Outcome {
@@ -114,6 +128,7 @@ struct Outcome {
     Seen end; // the child's end
     double interrupt_ms = -1; // when the interrupt had been sent
     std::string unread_input; // held_pipe: the input still in the pipe
+    std::string input_written; // written_pipe: "written", or why the write failed; empty if never tried
 };
 
 // The line end the target's runtime writes.
@@ -122,8 +137,26 @@ extern const char* const line_end;
 // The input that a held_pipe holds for the child.
 inline const char* const held_input = "input the child must not read\n";
 
-// How the child ends when sent the interrupt: "exit status 0", or killed by it.
-std::string ended_by(Interrupt interrupt);
+// How the child ends when sent the setup's interrupt: "exit status 0" when
+// none comes, or it is one the child was left to ignore or block; otherwise
+// killed by it.
+std::string ended_by(const Setup& setup);
+
+// What a case needs of the platform beyond a child and its streams, named
+// as a prerequisite: a case whose prerequisite is lacking skips, saying why.
+enum class Needs {
+    console_event, // an interrupt a process without a console receives
+    posix_signals, // hang-up, quit, stop and continue
+    signal_settings, // signals a parent leaves ignored or blocked
+    terminal,
+    full_device,
+    size_limit, // a per-process file size limit
+    null_handle,
+    unemulated, // the child runs on this processor, not through an emulator
+};
+
+// The prerequisites this platform lacks, each with why.
+extern const std::vector<std::pair<Needs, const char*>> lacking;
 
 // The variables that name the folders a program may write to unasked: the
 // home folder, temporary folders and, on Windows, the profile folders.
@@ -133,8 +166,6 @@ extern const std::vector<std::string> folder_variables;
 // its own 5000 ms.
 extern const double start_and_end_ms;
 
-// Why this platform cannot arrange the setup, or empty when it can.
-std::string unsupported(const Setup& setup);
-
-// Runs the executable; kills it once it has run for limit_ms.
+// Runs the executable and watches it for at most limit_ms: a child still
+// running then is killed, and a pipe still open is given up on.
 Outcome run(const std::string& exe, const Setup& setup, double limit_ms);

@@ -1,5 +1,6 @@
-// The POSIX side of spawn.hpp: arranges descriptors 0 to 2 and starts the child.
-#include "spawn.hpp"
+// The POSIX side of child.hpp: arranges descriptors 0 to 2, starts the
+// child with posix_spawn and watches it with poll and waitpid.
+#include "child.hpp"
 
 #include "posix_child.hpp"
 
@@ -19,6 +20,10 @@
 const char* const line_end = "\n";
 
 const std::vector<std::string> folder_variables = {"HOME", "TMPDIR"};
+
+const std::vector<std::pair<Needs, const char*>> lacking = {
+    {Needs::null_handle, "POSIX has no null handle apart from a closed descriptor"},
+};
 
 // A native start and end take a millisecond; the sanitizer build's took up
 // to 409 on one core beside a busy loop. Still under 500: a wait 10% long fails.
@@ -86,6 +91,7 @@ struct End {
 struct Plan {
     End in, out, err;
     int held_writer = -1; // keeps a held pipe open for writing
+    int writer = -1; // writes to a written pipe
     std::string terminal; // pseudo-terminal to open as input
     bool size_limit = false;
 };
@@ -101,7 +107,7 @@ bool make_pipe(Fds& fds, int ends[2])
 }
 
 // Sets up one stream; a shared file or pipe is made once and handed to both.
-std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
+std::string arrange_stream(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
 {
     int ends[2];
     switch (kind) {
@@ -143,6 +149,13 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
         end.child = end.reader = ends[0];
         plan.held_writer = ends[1];
         break;
+    case Stream::written_pipe:
+        if (!make_pipe(fds, ends)) {
+            return "pipe";
+        }
+        end.child = ends[0];
+        plan.writer = ends[1];
+        break;
     case Stream::broken_pipe:
         if (!make_pipe(fds, ends)) {
             return "pipe";
@@ -175,17 +188,6 @@ std::string arrange(Fds& fds, Plan& plan, Stream kind, End& end, bool is_input)
     return "";
 }
 
-// Reads what is there into `into`: more than 0 when bytes came, 0 at end of file.
-ssize_t drain(int fd, Capture& into)
-{
-    char buf[4096];
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-        into.bytes.append(buf, static_cast<size_t>(n));
-    }
-    return n < 0 && errno != EINTR ? 0 : n;
-}
-
 // Whether a file the child writes has grown.
 bool grown(int fd, off_t& size)
 {
@@ -197,147 +199,187 @@ bool grown(int fd, off_t& size)
     return false;
 }
 
-// The signals of an interrupt, each with its time after the lines have arrived.
-std::vector<std::pair<double, int>> signals_of(Interrupt interrupt)
+int number_of(Signal signal)
 {
-    switch (interrupt) {
-    case Interrupt::none:
-        return {};
-    case Interrupt::interrupt:
-        return {{interrupt_after_ms, SIGINT}};
-    case Interrupt::terminate:
-        return {{interrupt_after_ms, SIGTERM}};
-    case Interrupt::hang_up:
-        return {{interrupt_after_ms, SIGHUP}};
-    case Interrupt::quit:
-        return {{interrupt_after_ms, SIGQUIT}};
-    case Interrupt::stop_and_continue:
-        return {{interrupt_after_ms, SIGSTOP}, {2 * interrupt_after_ms, SIGCONT}};
+    switch (signal) {
+    case Signal::interrupt:
+        return SIGINT;
+    case Signal::terminate:
+        return SIGTERM;
+    case Signal::hang_up:
+        return SIGHUP;
+    case Signal::quit:
+        return SIGQUIT;
+    case Signal::stop:
+        return SIGSTOP;
+    case Signal::resume:
+        return SIGCONT;
     }
-    return {};
+    return 0;
 }
+
+class PosixChild : public Child {
+public:
+    explicit PosixChild(const Setup& setup)
+        : setup_(setup)
+    {
+    }
+
+    std::string arrange()
+    {
+        for (auto [kind, end, input] : {std::tuple{setup_.in, &plan_.in, true},
+                 std::tuple{setup_.out, &plan_.out, false}, std::tuple{setup_.err, &plan_.err, false}}) {
+            std::string failed = arrange_stream(fds_, plan_, kind, *end, input);
+            if (!failed.empty()) {
+                return failed;
+            }
+        }
+        return "";
+    }
+
+    bool start(const std::string& exe, std::string& error) override
+    {
+        ChildSetup child;
+        child.argv = setup_.args;
+        child.argv.insert(child.argv.begin(), exe);
+        child.fds[0] = plan_.in.child;
+        child.fds[1] = plan_.out.child;
+        child.fds[2] = plan_.err.child;
+        child.terminal = plan_.terminal;
+        child.no_file_growth = plan_.size_limit;
+        child.environment = setup_.environment;
+        child.empty_environment = setup_.own_environment;
+        child.folder = setup_.folder;
+        // A stopped child sits in a process group of its own, as a job-control
+        // shell's job does: should the runner's group be orphaned meanwhile, the
+        // kernel's hang-up for a stopped orphaned group does not reach it.
+        child.own_group = setup_.interrupt == Interrupt::stop_and_continue;
+        if (setup_.leaves == Leaves::interrupt_ignored) {
+            child.ignored.push_back(SIGINT);
+        }
+        if (setup_.leaves == Leaves::terminate_blocked) {
+            child.blocked.push_back(SIGTERM);
+        }
+        pid_ = start_child(child, error);
+        if (pid_ < 0) {
+            return false;
+        }
+        // The parent keeps only its own ends, so a pipe's end of file means
+        // the child, and all it started, is gone.
+        std::vector<int> kept = {plan_.in.reader, plan_.out.reader, plan_.err.reader, plan_.out.file, plan_.err.file};
+        for (End* end : {&plan_.in, &plan_.out, &plan_.err}) {
+            if (std::find(kept.begin(), kept.end(), end->child) == kept.end()) {
+                fds_.drop(end->child);
+            }
+        }
+        readers_[0] = plan_.out.reader;
+        readers_[1] = plan_.err.reader;
+        return true;
+    }
+
+    void idle(double ms) override
+    {
+        pollfd watch[2] = {{readers_[0], POLLIN, 0}, {readers_[1], POLLIN, 0}};
+        ::poll(watch, 2, static_cast<int>(ms));
+    }
+
+    bool grown(int i) override { return ::grown(i == 0 ? plan_.out.file : plan_.err.file, sizes_[i]); }
+
+    bool piped(int i) const override { return readers_[i] >= 0; }
+
+    long read(int i, std::string& into) override
+    {
+        pollfd watch{readers_[i], POLLIN, 0};
+        if (::poll(&watch, 1, 0) <= 0) {
+            return -1;
+        }
+        char buf[4096];
+        ssize_t n = ::read(readers_[i], buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<size_t>(n));
+            return static_cast<long>(n);
+        }
+        if (n < 0 && errno == EINTR) {
+            return -1;
+        }
+        readers_[i] = -1;
+        return 0;
+    }
+
+    bool reaped(std::string& ended) override
+    {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) {
+            return false;
+        }
+        ended = how_it_ended(status);
+        return true;
+    }
+
+    void send(Signal signal) override { ::kill(pid_, number_of(signal)); }
+
+    void kill() override
+    {
+        int status = 0;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+
+    std::string write_input() override
+    {
+        // A reader gone must show as a failed write, not end the parent.
+        std::signal(SIGPIPE, SIG_IGN);
+        size_t size = std::strlen(held_input);
+        ssize_t n = ::write(plan_.writer, held_input, size);
+        if (n < 0) {
+            return std::strerror(errno);
+        }
+        return n == static_cast<ssize_t>(size) ? "written" : "written in part";
+    }
+
+    std::string read_back(int i) override
+    {
+        int file = i == 0 ? plan_.out.file : plan_.err.file;
+        return file >= 0 ? ::read_back(file) : "";
+    }
+
+    std::string unread_input() override
+    {
+        if (plan_.held_writer < 0) {
+            return "";
+        }
+        fds_.drop(plan_.held_writer);
+        std::string left;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(plan_.in.reader, buf, sizeof buf)) > 0) {
+            left.append(buf, static_cast<size_t>(n));
+        }
+        return left;
+    }
+
+private:
+    const Setup& setup_;
+    Fds fds_;
+    Plan plan_;
+    pid_t pid_ = -1;
+    int readers_[2] = {-1, -1};
+    off_t sizes_[2] = {0, 0};
+};
 
 } // namespace
 
-std::string ended_by(Interrupt interrupt)
+std::string killed_by(Signal signal)
 {
-    std::vector<std::pair<double, int>> signals = signals_of(interrupt);
-    if (signals.empty() || interrupt == Interrupt::stop_and_continue) {
-        return "exit status 0";
-    }
-    return how_it_ended(signals[0].second); // a wait status of a signal's death is its number
+    return how_it_ended(number_of(signal)); // a wait status of a signal's death is its number
 }
 
-std::string unsupported(const Setup& setup)
+std::unique_ptr<Child> arrange(const Setup& setup, std::string& error)
 {
-    for (Stream s : {setup.in, setup.out, setup.err}) {
-        if (s == Stream::null_handle) {
-            return "POSIX has no null handle apart from a closed descriptor";
-        }
+    auto child = std::make_unique<PosixChild>(setup);
+    error = child->arrange();
+    if (!error.empty()) {
+        return nullptr;
     }
-    return "";
-}
-
-Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
-{
-    Outcome got;
-    Fds fds;
-    Plan plan;
-    for (auto [kind, end, input] : {std::tuple{setup.in, &plan.in, true}, std::tuple{setup.out, &plan.out, false},
-             std::tuple{setup.err, &plan.err, false}}) {
-        std::string failed = arrange(fds, plan, kind, *end, input);
-        if (!failed.empty()) {
-            got.start_error = "cannot arrange a stream: " + failed;
-            return got;
-        }
-    }
-    ChildSetup child;
-    child.argv = setup.args;
-    child.argv.insert(child.argv.begin(), exe);
-    child.fds[0] = plan.in.child;
-    child.fds[1] = plan.out.child;
-    child.fds[2] = plan.err.child;
-    child.terminal = plan.terminal;
-    child.no_file_growth = plan.size_limit;
-    child.environment = setup.environment;
-    child.empty_environment = setup.own_environment;
-    child.folder = setup.folder;
-    // A stopped child sits in a process group of its own, as a job-control
-    // shell's job does: should the runner's group be orphaned meanwhile, the
-    // kernel's hang-up for a stopped orphaned group does not reach it.
-    child.own_group = setup.interrupt == Interrupt::stop_and_continue;
-
-    Looks looks(setup);
-    pid_t pid = start_child(child, got.start_error);
-    if (pid < 0) {
-        return got;
-    }
-
-    // The parent keeps only its own ends, so a pipe's end of file means the child is gone.
-    int readers[2] = {plan.out.reader, plan.err.reader};
-    std::vector<int> kept = {plan.in.reader, plan.out.reader, plan.err.reader, plan.out.file, plan.err.file};
-    for (End* end : {&plan.in, &plan.out, &plan.err}) {
-        if (std::find(kept.begin(), kept.end(), end->child) == kept.end()) {
-            fds.drop(end->child);
-        }
-    }
-
-    int files[2] = {plan.out.file, plan.err.file};
-    Capture* captures[2] = {&got.out, &got.err};
-    off_t sizes[2] = {0, 0};
-    std::vector<std::pair<double, int>> signals = signals_of(setup.interrupt);
-    size_t sent = 0;
-    int status = 0;
-    while (!got.end.seen() || readers[0] >= 0 || readers[1] >= 0) {
-        looks.begin();
-        for (int i = 0; i < 2; ++i) {
-            if (grown(files[i], sizes[i])) {
-                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
-            }
-        }
-        double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
-        if (!got.end.seen() && sent < signals.size() && lines_ms >= 0
-            && looks.now() >= lines_ms + signals[sent].first) {
-            ::kill(pid, signals[sent].second);
-            if (sent++ == 0) {
-                got.interrupt_ms = looks.now();
-            }
-        }
-        if (!got.end.seen() && looks.now() > limit_ms) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-            got.end = looks.noted();
-            return got;
-        }
-        pollfd watch[2] = {{readers[0], POLLIN, 0}, {readers[1], POLLIN, 0}};
-        ::poll(watch, 2, 2);
-        for (int i = 0; i < 2; ++i) {
-            ssize_t n = readers[i] >= 0 && watch[i].revents != 0 ? drain(readers[i], *captures[i]) : -1;
-            if (n > 0) {
-                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
-            } else if (n == 0) {
-                readers[i] = -1;
-                captures[i]->closed = looks.noted();
-            }
-        }
-        if (!got.end.seen() && ::waitpid(pid, &status, WNOHANG) == pid) {
-            got.end = looks.noted(Away::as_it_ends);
-            got.ended = how_it_ended(status);
-        }
-    }
-
-    if (plan.out.file >= 0) {
-        got.out.bytes = read_back(plan.out.file);
-    }
-    if (plan.err.file >= 0) {
-        got.err.bytes = read_back(plan.err.file);
-    }
-    if (plan.held_writer >= 0) {
-        fds.drop(plan.held_writer);
-        Capture left;
-        while (drain(plan.in.reader, left) > 0) { }
-        got.unread_input = left.bytes;
-    }
-    return got;
+    return child;
 }

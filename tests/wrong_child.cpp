@@ -6,11 +6,15 @@
 //   WRONG_CLOSES_STDIN       closes its standard input as it starts
 //   WRONG_IGNORES_SIGTERM    POSIX: SIGTERM does nothing
 //   WRONG_SIGTERM_LATE_MS=N  POSIX: dies of SIGTERM N ms after it comes
+//   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
+//                            output streams for N ms after it ends
 #include <chrono>
 #include <iostream>
 #include <thread>
 
-#ifndef _WIN32 // the signal faults and the descriptor calls are POSIX's
+#ifdef _WIN32 // the runtime's descriptor calls have a header of their own there
+#include <io.h>
+#else // the signal faults and the process calls are POSIX's
 #include <csignal>
 #include <ctime>
 #include <unistd.h>
@@ -35,6 +39,13 @@ extern "C" void die_late(int)
 
 int main()
 {
+#ifdef WRONG_LEAVES_HOLDER_MS
+    if (fork() == 0) {
+        timespec hold{WRONG_LEAVES_HOLDER_MS / 1000, (WRONG_LEAVES_HOLDER_MS % 1000) * 1000000L};
+        while (nanosleep(&hold, &hold) != 0) { }
+        _exit(0);
+    }
+#endif
 #ifdef WRONG_CLOSES_STDIN
     ::close(0);
 #endif
