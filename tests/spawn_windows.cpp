@@ -1,5 +1,6 @@
-// The Windows side of spawn.hpp: CreateProcess with explicit standard handles.
-#include "spawn.hpp"
+// The Windows side of child.hpp: CreateProcess with explicit standard
+// handles, watched with PeekNamedPipe and WaitForSingleObject.
+#include "child.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,15 @@ const std::vector<std::string> folder_variables
 // Under Wine a start loads the Windows system DLLs and registers with the
 // Wine server: up to 318 ms seen on 2 loaded cores, 16 cases at once.
 const double start_and_end_ms = 1000;
+
+const std::vector<std::pair<Needs, const char*>> lacking = {
+    {Needs::console_event, "under Wine a console control event cannot reach a process without a console"},
+    {Needs::posix_signals, "Windows has no hang-up, quit, stop or continue to send a process"},
+    {Needs::signal_settings, "Windows has no signal a parent can leave ignored or blocked for its child"},
+    {Needs::terminal, "a POSIX terminal has no Windows counterpart"},
+    {Needs::full_device, "Windows has no always-full device or per-process file size limit to arrange"},
+    {Needs::size_limit, "Windows has no always-full device or per-process file size limit to arrange"},
+};
 
 namespace {
 
@@ -133,9 +143,10 @@ struct End {
 struct Plan {
     End in, out, err;
     HANDLE held_writer = nullptr;
+    HANDLE writer = nullptr; // writes to a written pipe
 };
 
-std::string arrange(Handles& hs, Plan& plan, Stream kind, End& end, bool is_input)
+std::string arrange_stream(Handles& hs, Plan& plan, Stream kind, End& end, bool is_input)
 {
     HANDLE r = nullptr;
     HANDLE w = nullptr;
@@ -178,6 +189,14 @@ std::string arrange(Handles& hs, Plan& plan, Stream kind, End& end, bool is_inpu
         plan.held_writer = w;
         break;
     }
+    case Stream::written_pipe:
+        if (!make_pipe(hs, r, w)) {
+            return "CreatePipe";
+        }
+        private_to_parent(w);
+        end.child = r;
+        plan.writer = w;
+        break;
     case Stream::broken_pipe:
         if (!make_pipe(hs, r, w)) {
             return "CreatePipe";
@@ -216,24 +235,6 @@ bool grown(HANDLE file, LONGLONG& size)
     return false;
 }
 
-// Reads what a pipe holds into `into`, never waiting for more, so that
-// neither pipe can stall the other: more than 0 when bytes came, 0 once the
-// child's end is closed and drained.
-long drain(HANDLE pipe, Capture& into)
-{
-    DWORD waiting = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr)) {
-        return 0;
-    }
-    std::string bytes(waiting, '\0');
-    DWORD n = 0;
-    if (waiting > 0 && !ReadFile(pipe, bytes.data(), waiting, &n, nullptr)) {
-        return 0;
-    }
-    into.bytes.append(bytes, 0, n);
-    return n > 0 ? static_cast<long>(n) : -1;
-}
-
 // The parent's environment with `setup.environment` set over it, or that
 // alone, as the zero-separated block CreateProcessW takes.
 std::wstring environment_block(const Setup& setup)
@@ -266,142 +267,171 @@ std::wstring environment_block(const Setup& setup)
     return block.empty() ? std::wstring(2, L'\0') : block + L'\0';
 }
 
-} // namespace
-
 // TerminateProcess is the termination request a Windows parent can send to a
 // process without a console (Python's terminate, Go's and Rust's kill all call
 // it with 1); the process ends with the code it was given.
 constexpr UINT terminate_code = 1;
 
-std::string ended_by(Interrupt interrupt)
-{
-    return interrupt == Interrupt::terminate ? "exit status " + std::to_string(terminate_code) : "exit status 0";
-}
+class WindowsChild : public Child {
+public:
+    explicit WindowsChild(const Setup& setup)
+        : setup_(setup)
+    {
+    }
 
-std::string unsupported(const Setup& setup)
-{
-    if (setup.interrupt == Interrupt::interrupt) {
-        return "under Wine a console control event cannot reach a process without a console";
+    std::string arrange()
+    {
+        std::string failed = arrange_stream(hs_, plan_, setup_.in, plan_.in, true);
+        failed = failed.empty() ? arrange_stream(hs_, plan_, setup_.out, plan_.out, false) : failed;
+        return failed.empty() ? arrange_stream(hs_, plan_, setup_.err, plan_.err, false) : failed;
     }
-    if (setup.interrupt == Interrupt::hang_up || setup.interrupt == Interrupt::quit
-        || setup.interrupt == Interrupt::stop_and_continue) {
-        return "Windows has no hang-up, quit, stop or continue to send a process";
-    }
-    for (Stream s : {setup.in, setup.out, setup.err}) {
-        if (s == Stream::full_device || s == Stream::size_limit) {
-            return "Windows has no always-full device or per-process file size limit to arrange";
+
+    bool start(const std::string& exe, std::string& error) override
+    {
+        std::wstring program = wide(exe);
+        std::wstring command = quote(program);
+        for (const std::string& a : setup_.args) {
+            command += L" " + quote(wide(a));
         }
-        if (s == Stream::terminal) {
-            return "a POSIX terminal has no Windows counterpart";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = plan_.in.child;
+        si.hStdOutput = plan_.out.child;
+        si.hStdError = plan_.err.child;
+        PROCESS_INFORMATION pi{};
+        std::wstring environment = environment_block(setup_);
+        std::wstring folder = wide(setup_.folder);
+        if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                environment.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+            error = "cannot run " + exe + ": error " + std::to_string(GetLastError());
+            return false;
         }
-    }
-    return "";
-}
-
-Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
-{
-    Outcome got;
-    Handles hs;
-    Plan plan;
-    std::string failed = arrange(hs, plan, setup.in, plan.in, true);
-    failed = failed.empty() ? arrange(hs, plan, setup.out, plan.out, false) : failed;
-    failed = failed.empty() ? arrange(hs, plan, setup.err, plan.err, false) : failed;
-    if (!failed.empty()) {
-        got.start_error = "cannot arrange a stream: " + failed;
-        return got;
-    }
-
-    std::wstring program = wide(exe);
-    std::wstring command = quote(program);
-    for (const std::string& a : setup.args) {
-        command += L" " + quote(wide(a));
-    }
-
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = plan.in.child;
-    si.hStdOutput = plan.out.child;
-    si.hStdError = plan.err.child;
-    PROCESS_INFORMATION pi{};
-    std::wstring environment = environment_block(setup);
-    std::wstring folder = wide(setup.folder);
-    Looks looks(setup);
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-            environment.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
-        got.start_error = "cannot run " + exe + ": error " + std::to_string(GetLastError());
-        return got;
-    }
-    CloseHandle(pi.hThread);
-    hs.keep(pi.hProcess);
-
-    // The parent keeps only its own ends, so a pipe's end of file means the child is gone.
-    for (End* end : {&plan.in, &plan.out, &plan.err}) {
-        if (end->child != plan.in.reader && end->child != plan.out.file && end->child != plan.err.file) {
-            hs.drop(end->child);
-        }
-    }
-    // Files and pipes are looked at every few milliseconds, to see when the
-    // lines arrive.
-    HANDLE readers[2] = {plan.out.reader, plan.err.reader};
-    HANDLE files[2] = {plan.out.file, plan.err.file};
-    Capture* captures[2] = {&got.out, &got.err};
-    LONGLONG sizes[2] = {0, 0};
-    while (!got.end.seen() || readers[0] != nullptr || readers[1] != nullptr) {
-        looks.begin();
-        for (int i = 0; i < 2; ++i) {
-            if (grown(files[i], sizes[i])) {
-                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
-            }
-            long n = readers[i] != nullptr ? drain(readers[i], *captures[i]) : -1;
-            if (n > 0) {
-                captures[i]->last_byte = looks.noted(Away::as_lines_come, captures[1 - i]->last_byte.seen());
-            } else if (n == 0) {
-                readers[i] = nullptr;
-                captures[i]->closed = looks.noted();
+        CloseHandle(pi.hThread);
+        process_ = hs_.keep(pi.hProcess);
+        // The parent keeps only its own ends, so a pipe's end of file means
+        // the child, and all it started, is gone.
+        for (End* end : {&plan_.in, &plan_.out, &plan_.err}) {
+            if (end->child != plan_.in.reader && end->child != plan_.out.file && end->child != plan_.err.file) {
+                hs_.drop(end->child);
             }
         }
-        // A termination request goes once both lines have arrived.
-        double lines_ms = std::max(got.out.last_byte.by_ms, got.err.last_byte.by_ms);
-        if (setup.interrupt == Interrupt::terminate && got.interrupt_ms < 0 && lines_ms >= 0
-            && looks.now() >= lines_ms + interrupt_after_ms) {
-            TerminateProcess(pi.hProcess, terminate_code);
-            got.interrupt_ms = looks.now();
-        }
-        if (looks.now() > limit_ms) {
-            if (!got.end.seen()) {
-                TerminateProcess(pi.hProcess, 1);
-                WaitForSingleObject(pi.hProcess, INFINITE);
-                got.ended = "still running after " + std::to_string(static_cast<long>(limit_ms)) + " ms, killed";
-                got.end = looks.noted();
-            }
-            break;
-        }
-        if (!got.end.seen() && WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) {
-            got.end = looks.noted(Away::as_it_ends);
-            DWORD code = 0;
-            GetExitCodeProcess(pi.hProcess, &code);
-            got.ended = "exit status " + std::to_string(code);
-        } else if (got.end.seen()) {
-            Sleep(2);
+        readers_[0] = plan_.out.reader;
+        readers_[1] = plan_.err.reader;
+        return true;
+    }
+
+    void idle(double ms) override
+    {
+        // An anonymous pipe cannot be waited on; the child's end can.
+        if (!ended_) {
+            WaitForSingleObject(process_, static_cast<DWORD>(ms));
+        } else {
+            Sleep(static_cast<DWORD>(ms));
         }
     }
 
-    if (plan.out.file != nullptr) {
-        got.out.bytes = read_back(plan.out.file);
+    bool grown(int i) override { return ::grown(i == 0 ? plan_.out.file : plan_.err.file, sizes_[i]); }
+
+    bool piped(int i) const override { return readers_[i] != nullptr; }
+
+    long read(int i, std::string& into) override
+    {
+        DWORD waiting = 0;
+        if (!PeekNamedPipe(readers_[i], nullptr, 0, nullptr, &waiting, nullptr)) {
+            readers_[i] = nullptr; // the child's end is closed and the pipe drained
+            return 0;
+        }
+        std::string bytes(waiting, '\0');
+        DWORD n = 0;
+        if (waiting > 0 && !ReadFile(readers_[i], bytes.data(), waiting, &n, nullptr)) {
+            readers_[i] = nullptr;
+            return 0;
+        }
+        into.append(bytes, 0, n);
+        return n > 0 ? static_cast<long>(n) : -1;
     }
-    if (plan.err.file != nullptr) {
-        got.err.bytes = read_back(plan.err.file);
+
+    bool reaped(std::string& ended) override
+    {
+        if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+            return false;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(process_, &code);
+        ended = "exit status " + std::to_string(code);
+        ended_ = true;
+        return true;
     }
-    if (plan.held_writer != nullptr) {
+
+    void send(Signal signal) override
+    {
+        if (signal == Signal::terminate) {
+            TerminateProcess(process_, terminate_code);
+        }
+    }
+
+    void kill() override
+    {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+        ended_ = true;
+    }
+
+    std::string write_input() override
+    {
+        DWORD size = static_cast<DWORD>(std::strlen(held_input));
+        DWORD n = 0;
+        if (!WriteFile(plan_.writer, held_input, size, &n, nullptr)) {
+            return "error " + std::to_string(GetLastError());
+        }
+        return n == size ? "written" : "written in part";
+    }
+
+    std::string read_back(int i) override
+    {
+        HANDLE file = i == 0 ? plan_.out.file : plan_.err.file;
+        return file != nullptr ? ::read_back(file) : "";
+    }
+
+    std::string unread_input() override
+    {
+        if (plan_.held_writer == nullptr) {
+            return "";
+        }
         DWORD left = 0;
-        PeekNamedPipe(plan.in.reader, nullptr, 0, nullptr, &left, nullptr);
+        PeekNamedPipe(plan_.in.reader, nullptr, 0, nullptr, &left, nullptr);
         std::string bytes(left, '\0');
         DWORD n = 0;
-        if (left > 0 && ReadFile(plan.in.reader, bytes.data(), left, &n, nullptr)) {
+        if (left > 0 && ReadFile(plan_.in.reader, bytes.data(), left, &n, nullptr)) {
             bytes.resize(n);
         }
-        got.unread_input = bytes;
+        return bytes;
     }
-    return got;
+
+private:
+    const Setup& setup_;
+    Handles hs_;
+    Plan plan_;
+    HANDLE process_ = nullptr;
+    bool ended_ = false;
+    HANDLE readers_[2] = {nullptr, nullptr};
+    LONGLONG sizes_[2] = {0, 0};
+};
+
+} // namespace
+
+std::string killed_by(Signal signal)
+{
+    return signal == Signal::terminate ? "exit status " + std::to_string(terminate_code) : "exit status 0";
+}
+
+std::unique_ptr<Child> arrange(const Setup& setup, std::string& error)
+{
+    auto child = std::make_unique<WindowsChild>(setup);
+    error = child->arrange();
+    if (!error.empty()) {
+        return nullptr;
+    }
+    return child;
 }
