@@ -1,0 +1,35 @@
+# cmake "-D EXPECTED=LINE|LINE..." -P harness-fails.cmake DRIVER CHILD CASE...
+# Runs the driver's case against a child that breaks one promise: the case
+# must fail, and its report must hold each expected line (a check's line may
+# go on with the span it saw). A case the driver skips here skips this too.
+set(command "")
+set(after_script OFF)
+foreach(i RANGE 1 ${CMAKE_ARGC})
+    if(after_script AND i LESS CMAKE_ARGC)
+        list(APPEND command "${CMAKE_ARGV${i}}")
+    endif()
+    if("${CMAKE_ARGV${i}}" STREQUAL "-P")
+        math(EXPR script "${i} + 1")
+    elseif(DEFINED script AND i EQUAL script)
+        set(after_script ON)
+    endif()
+endforeach()
+execute_process(COMMAND ${command} OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+message("${report}")
+if(status EQUAL 77)
+    return() # the driver's own "skip - " line says why
+endif()
+string(REPLACE "|" ";" expected "${EXPECTED}")
+set(wanted "")
+set(missing "")
+foreach(line IN LISTS expected)
+    string(APPEND wanted "\n    ${line}")
+    string(REGEX REPLACE "[][\\^$.|?*+(){}]" "\\\\\\0" pattern "${line}")
+    if(NOT report MATCHES "(^|\n) *${pattern}( \\(|\n|$)")
+        string(APPEND missing "\n    ${line}")
+    endif()
+endforeach()
+if(NOT status EQUAL 1 OR missing)
+    message(FATAL_ERROR "the harness let the fault pass\n  expected: exit status 1, with the lines${wanted}\n"
+                        "  actual:   exit status ${status}, without the lines${missing}")
+endif()
