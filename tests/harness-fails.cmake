@@ -1,19 +1,10 @@
-# cmake "-D EXPECTED=LINE|LINE..." -P harness-fails.cmake DRIVER CHILD CASE...
+# cmake "-D COMMAND=DRIVER|CHILD|CASE..." "-D EXPECTED=LINE|LINE..." -P harness-fails.cmake
 # Runs the driver's case against a child that breaks one promise: the case
 # must fail, and its report must hold each expected line (a check's line may
 # go on with the span it saw). A case the driver skips here skips this too.
-set(command "")
-set(after_script OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-    if(after_script AND i LESS CMAKE_ARGC)
-        list(APPEND command "${CMAKE_ARGV${i}}")
-    endif()
-    if("${CMAKE_ARGV${i}}" STREQUAL "-P")
-        math(EXPR script "${i} + 1")
-    elseif(DEFINED script AND i EQUAL script)
-        set(after_script ON)
-    endif()
-endforeach()
+# The command comes in a variable: cmake takes an emulator's -L for its own,
+# even after --.
+string(REPLACE "|" ";" command "${COMMAND}")
 execute_process(COMMAND ${command} OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
 message("${report}")
 if(status EQUAL 77)

@@ -8,11 +8,13 @@ endif()
 # The harness fails CHILD in CASE, its report holding each line of ARGN.
 function(std_streams_harness_fails fault child case)
     string(JOIN "|" expected ${ARGN})
+    string(JOIN "|" command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:std-streams-test>
+           ./$<TARGET_FILE_NAME:${child}> ${case} ${child_emulator}
+    )
     set(name "the harness fails a child that ${fault}")
     add_test(NAME "${name}"
-             COMMAND ${CMAKE_COMMAND} "-D EXPECTED=${expected}" -P ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
-                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:std-streams-test> ./$<TARGET_FILE_NAME:${child}>
-                     ${case} ${child_emulator}
+             COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}" -P
+                     ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${child}>
     )
     set_tests_properties("${name}" PROPERTIES ${harness_properties} ENVIRONMENT "${case_environment}")
