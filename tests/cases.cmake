@@ -22,35 +22,19 @@ if(MINGW)
     target_link_options(std-streams-test PRIVATE ${STD_STREAMS_CXX_RUNTIME_IN})
 endif()
 
-# One test for each case the driver lists, after each build of it, as a
-# parent process would run it; the driver's own emulator lists them where it
-# is cross-built. Until the driver is built, one failing test says so.
-set(cases ${CMAKE_CURRENT_BINARY_DIR}/cases.cmake)
-file(
-    GENERATE
-    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/case-settings.cmake
-    CONTENT "set(driver [==[$<TARGET_FILE:std-streams-test>]==])
-set(driver_emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
-set(child [==[./$<TARGET_FILE_NAME:std-streams>]==])
-set(child_emulator [==[${child_emulator}]==])
-set(folder [==[$<TARGET_FILE_DIR:std-streams>]==])
-set(environment [==[${case_environment}]==])
-set(properties [==[${case_properties}]==])
-"
+# One test for each case the driver lists, as a parent process would run it.
+# The count is typed here: a case that drops out of the listing fails a test.
+include(discover-cases.cmake)
+std_streams_discover_cases(
+    TARGET std-streams-test
+    COUNT 37
+    EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR}
+    ARGS ./$<TARGET_FILE_NAME:std-streams>
+    EXTRA_ARGS ${child_emulator}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:std-streams>
+    ENVIRONMENT ${case_environment}
+    PROPERTIES ${case_properties}
 )
-add_custom_command(
-    TARGET std-streams-test POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -D SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/case-settings.cmake -D OUT=${cases} -P
-            ${CMAKE_CURRENT_SOURCE_DIR}/list-cases.cmake
-    VERBATIM
-)
-file(
-    WRITE ${CMAKE_CURRENT_BINARY_DIR}/include-cases.cmake
-    "if(EXISTS [==[${cases}]==])\n  include([==[${cases}]==])\nelse()\n"
-    "  add_test([==[the driver lists its cases]==] [==[${CMAKE_COMMAND}]==] -E echo \"build std-streams-test first\")\n"
-    "  set_tests_properties([==[the driver lists its cases]==] PROPERTIES WILL_FAIL ON)\nendif()\n"
-)
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/include-cases.cmake)
 
 # A stopped child must survive its runner's job being orphaned on the way.
 if(NOT WIN32)

@@ -1,22 +1,27 @@
 # cmake -D SETTINGS=... -D OUT=... -P list-cases.cmake
-# Run after each build of the driver: asks it for its cases, through the
-# emulator where it is cross-built, and writes one ctest test for each to
-# OUT, which ctest reads. SETTINGS names the driver, the program it runs and
-# the tests' properties.
+# The build step of std_streams_discover_cases (discover-cases.cmake): asks
+# the driver for its cases, through the emulator where it is cross-built,
+# and writes to OUT, which ctest reads, one test for each and one that holds
+# the listing to the count typed at registration.
 include(${SETTINGS})
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${environment} ${driver_emulator} ${driver} --list
+    COMMAND ${CMAKE_COMMAND} -E env ${environment} ${emulator} ${driver} --list
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE failed
 )
 string(REGEX MATCHALL "[^\n]+" names "${listing}")
 if(failed OR NOT names)
     message(FATAL_ERROR "${driver} --list gave no cases (exit ${failed}):\n${errors}")
 endif()
-set(text "# Written by list-cases.cmake from what ${driver} --list printed.\n")
+list(LENGTH names listed)
+string(CONCAT text "# Written by list-cases.cmake from what ${driver} --list printed.\n"
+       "add_test([==[the driver lists its cases]==] [==[${CMAKE_COMMAND}]==] -D EXPECTED=${count} -D ACTUAL=${listed}"
+       " -P [==[${expect_script}]==])\n"
+       "set_tests_properties([==[the driver lists its cases]==] PROPERTIES LABELS case)\n"
+)
 list(JOIN properties " " properties)
 foreach(name IN LISTS names)
     set(command "")
-    foreach(word IN LISTS driver_emulator ITEMS ${driver} ${child} ${name} LISTS child_emulator)
+    foreach(word IN LISTS emulator ITEMS ${driver} LISTS args ITEMS ${name} LISTS extra_args)
         string(APPEND command " [==[${word}]==]")
     endforeach()
     string(APPEND text "add_test([==[${name}]==]${command})\n"
