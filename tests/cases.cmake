@@ -22,6 +22,16 @@ if(MINGW)
     target_link_options(std-streams-test PRIVATE ${STD_STREAMS_CXX_RUNTIME_IN})
 endif()
 
+# A sanitized child checks for leaks as it exits, which takes a busy core
+# long enough, with thirty such children ending together, to break the
+# bound; the timed cases run without that check, and one case of its own
+# runs it. The empty environment case runs it too, having no ASAN_OPTIONS.
+set(sanitized OFF)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+    set(sanitized ON)
+    list(APPEND case_environment ASAN_OPTIONS=detect_leaks=0)
+endif()
+
 # One test for each case the driver lists, as a parent process would run it.
 # The count is typed here: a case that drops out of the listing fails a test.
 include(discover-cases.cmake)
@@ -46,4 +56,12 @@ if(NOT WIN32)
              WORKING_DIRECTORY $<TARGET_FILE_DIR:std-streams>
     )
     set_tests_properties("${name}, with the runner's job orphaned meanwhile" PROPERTIES ${case_properties})
+endif()
+
+if(sanitized)
+    add_test(NAME "the program leaks nothing by its exit"
+             COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:std-streams> -P ${CMAKE_CURRENT_SOURCE_DIR}/leak-check.cmake
+    )
+    set_tests_properties("the program leaks nothing by its exit" PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=1
+                         LABELS case TIMEOUT 60)
 endif()

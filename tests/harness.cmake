@@ -63,3 +63,13 @@ if(NOT WIN32)
                               "actual:   still open at the limit, 20000.0 ms from the start: a process the child left holds it"
     )
 endif()
+if(sanitized)
+    set(name "the leak check fails a child that leaks")
+    string(JOIN "|" command ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:std-streams-leaks> -P
+           ${CMAKE_CURRENT_SOURCE_DIR}/leak-check.cmake
+    )
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}"
+                                    "-D EXPECTED=FAIL - it exits with status 0 after checking for leaks"
+                                    -P ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake)
+    set_tests_properties("${name}" PROPERTIES ${harness_properties} ENVIRONMENT ASAN_OPTIONS=detect_leaks=1)
+endif()

@@ -23,3 +23,6 @@ if(NOT WIN32)
     # Outlasts the harness's 20 s limit by a second, then ends of itself.
     std_streams_wrong_child(std-streams-leaves-holder WRONG_LEAVES_HOLDER_MS=21000)
 endif()
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
+    std_streams_wrong_child(std-streams-leaks WRONG_LEAKS)
+endif()

@@ -8,7 +8,9 @@
 //   WRONG_SIGTERM_LATE_MS=N  POSIX: dies of SIGTERM N ms after it comes
 //   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
 //                            output streams for N ms after it ends
+//   WRONG_LEAKS              loses the only pointer to what it allocated
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -37,8 +39,16 @@ extern "C" void die_late(int)
 }
 #endif
 
+#ifdef WRONG_LEAKS
+char* volatile lost = nullptr;
+#endif
+
 int main()
 {
+#ifdef WRONG_LEAKS
+    lost = static_cast<char*>(std::malloc(64));
+    lost = nullptr;
+#endif
 #ifdef WRONG_LEAVES_HOLDER_MS
     if (fork() == 0) {
         timespec hold{WRONG_LEAVES_HOLDER_MS / 1000, (WRONG_LEAVES_HOLDER_MS % 1000) * 1000000L};
