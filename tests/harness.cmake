@@ -58,6 +58,14 @@ if(NOT WIN32)
                               "a termination request during the wait ends it at once"
                               "FAIL - the child ends at once on the interrupt"
     )
+    std_streams_harness_fails("sets SIGINT to its default" std-streams-resets-signals
+                              "an interrupt its parent left ignored still gives the whole wait" "FAIL - the child ends"
+                              "actual:   killed by signal 2 (Interrupt)"
+    )
+    std_streams_harness_fails("unblocks SIGTERM" std-streams-resets-signals
+                              "a termination request its parent left blocked still gives the whole wait"
+                              "FAIL - the child ends" "actual:   killed by signal 15 (Terminated)"
+    )
     std_streams_harness_fails("leaves a process holding its pipes" std-streams-leaves-holder "${in_a_pipe}"
                               "FAIL - the cout pipe closes as the child ends"
                               "actual:   still open at the limit, 20000.0 ms from the start: a process the child left holds it"

@@ -20,6 +20,7 @@ if(NOT WIN32)
     # Never ends of itself within any test's bound.
     std_streams_wrong_child(std-streams-ignores-sigterm WRONG_IGNORES_SIGTERM WRONG_WAIT_MS=120000)
     std_streams_wrong_child(std-streams-sigterm-2s-late WRONG_SIGTERM_LATE_MS=2000)
+    std_streams_wrong_child(std-streams-resets-signals WRONG_RESETS_SIGNALS)
     # Outlasts the harness's 20 s limit by a second, then ends of itself.
     std_streams_wrong_child(std-streams-leaves-holder WRONG_LEAVES_HOLDER_MS=21000)
 endif()

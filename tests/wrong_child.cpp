@@ -9,6 +9,8 @@
 //   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
 //                            output streams for N ms after it ends
 //   WRONG_LEAKS              loses the only pointer to what it allocated
+//   WRONG_RESETS_SIGNALS     POSIX: sets SIGINT and SIGTERM to their defaults
+//                            and unblocks them, whatever its parent left
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -61,6 +63,15 @@ int main()
 #endif
 #ifdef WRONG_IGNORES_SIGTERM
     std::signal(SIGTERM, SIG_IGN);
+#endif
+#ifdef WRONG_RESETS_SIGNALS
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &both, nullptr);
 #endif
 #ifdef WRONG_SIGTERM_LATE_MS
     std::signal(SIGTERM, die_late);
