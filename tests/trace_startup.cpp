@@ -217,6 +217,11 @@ int main(int argc, char** argv)
         fail(std::string("ptrace is not permitted here: ") + std::strerror(errno), 3);
     }
     const uint64_t base = regs.rip - image.entry;
+    // A tracer that stops early takes the program with it.
+    if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL)) != 0) {
+        kill(pid, SIGKILL);
+        fail(std::string("ptrace: ") + std::strerror(errno));
+    }
 
     std::vector<std::string> order;
     std::unordered_set<const Function*> entered;
