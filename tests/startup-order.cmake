@@ -1,4 +1,4 @@
-# cmake -D MODE=trace|write|check -D TRACER=... -D EXE=... -D PROFILE=... -D ORDER=... -P startup-order.cmake
+# cmake -D MODE=trace|makers|write|check -D TRACER=... -D EXE=... -D PROFILE=... -D ORDER=... -P startup-order.cmake
 # The order the linker lays the program out in: the functions one run of
 # EXE (a copy of std-streams with its symbols) executes, in the order it
 # first enters them, traced one instruction at a time on the real kernel.
@@ -6,14 +6,16 @@
 # run is traced twice, once as an Intel and once as an AMD processor, into
 # PROFILE.GenuineIntel and PROFILE.AuthenticAMD; the order is the Intel run's,
 # with what only the AMD run enters put in after what both ran before it.
-#   trace: traces both runs into the PROFILE files, and checks that each ran
-#          its own maker's cache-information functions and not the other's.
+#   trace: traces both runs into the PROFILE files, and checks them as makers.
+#   makers: checks that each run entered its own maker's cache-information
+#          functions and not the other's.
 #   write: traces, and writes the order to ORDER.
 #   check: checks ORDER against the PROFILE files: it names nearly all the
 #          functions a run executes, and every one that only one maker's
 #          processors run. A new compiler or C library shows here first, not
 #          as a slower start. Where the layout follows ORDER,
 #          startup-layout.cmake checks.
+cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 set(least_share 90) # per cent
 set(makers GenuineIntel AuthenticAMD)
@@ -38,12 +40,16 @@ if(MODE STREQUAL "trace" OR MODE STREQUAL "write")
     endforeach()
 endif()
 
+# PROFILE_<maker> names another file to read a maker's run from.
 foreach(maker IN LISTS makers)
-    if(NOT EXISTS ${PROFILE}.${maker})
-        message("skip - no traced run to check against (${PROFILE}.${maker}): the tracer could not run")
+    if(NOT DEFINED PROFILE_${maker})
+        set(PROFILE_${maker} ${PROFILE}.${maker})
+    endif()
+    if(NOT EXISTS ${PROFILE_${maker}})
+        message("skip - no traced run to check against (${PROFILE_${maker}}): the tracer could not run")
         return()
     endif()
-    file(STRINGS ${PROFILE}.${maker} ran_${maker})
+    file(STRINGS ${PROFILE_${maker}} ran_${maker})
 endforeach()
 # What one maker's run enters and the other's does not.
 set(only_GenuineIntel ${ran_GenuineIntel})
@@ -51,7 +57,7 @@ list(REMOVE_ITEM only_GenuineIntel ${ran_AuthenticAMD})
 set(only_AuthenticAMD ${ran_AuthenticAMD})
 list(REMOVE_ITEM only_AuthenticAMD ${ran_GenuineIntel})
 
-if(MODE STREQUAL "trace")
+if(MODE STREQUAL "trace" OR MODE STREQUAL "makers")
     # The compiler may suffix a name (.constprop.0, .isra.0); the stem is the function.
     foreach(maker IN LISTS makers)
         set(cache_${maker} "")

@@ -33,6 +33,16 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME ${named} COMMAND ${CMAKE_COMMAND} -D MODE=check -D ORDER=${STD_STREAMS_ORDER_FILE} ${order_args})
     set_tests_properties(${traced} ${named} PROPERTIES ${skip_properties} LABELS startup)
     set_tests_properties(${named} PROPERTIES FIXTURES_REQUIRED startup-profile)
+    # The maker check fails on two runs of one maker, read from the profile of the run as AMD.
+    set(one_maker "the check of the traced runs fails on two runs as an AMD processor")
+    add_test(NAME ${one_maker} COMMAND ${CMAKE_COMMAND} -D MODE=makers -D PROFILE_GenuineIntel=${profile}.AuthenticAMD
+                                       ${order_args}
+    )
+    set_tests_properties(
+        ${one_maker}
+        PROPERTIES FIXTURES_REQUIRED startup-profile ${skip_properties} LABELS startup PASS_REGULAR_EXPRESSION
+                   "only the run as an Intel processor enters[^\r\n]*[\r\n]+ +expected: "
+    )
 
     # Each check fails on an order with the fault it names, derived here from
     # the order kept: its name, what it lacks or how it is wrong, the check,
