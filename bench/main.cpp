@@ -179,6 +179,7 @@ struct Measured {
     std::vector<double> instr;
     std::vector<std::vector<WholeRun>> whole;
     std::vector<std::vector<double>> peaks; // KiB
+    bool fixed_addresses = false;
     std::vector<std::vector<Crowd>> crowds;
 };
 
@@ -241,12 +242,14 @@ Measured measure(const Options& o)
         p.argv[0] = disk_copy(p.argv[0], folder);
         scratch.push_back(p.argv[0]);
     }
-    int randomised = personality(0xffffffff);
-    personality(static_cast<unsigned long>(randomised) | ADDR_NO_RANDOMIZE);
+    int before = personality(0xffffffff);
+    m.fixed_addresses = before != -1 && personality(static_cast<unsigned long>(before) | ADDR_NO_RANDOMIZE) != -1;
     for (size_t i = 0; i < np; ++i) {
         m.peaks[i] = cold_peaks_kib(copies[i], m.runs);
     }
-    personality(static_cast<unsigned long>(randomised));
+    if (m.fixed_addresses) {
+        personality(static_cast<unsigned long>(before));
+    }
     remove_scratch();
 
     if (o.quick) {
@@ -348,8 +351,10 @@ std::string report(const Options& o, const Measured& m)
     t.row("start-up, median of per-round ratios to the floor", c2, fmt("≤ %gx", goal_startup));
     t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3,
         fmt("median ≤ %g ms", goal_overshoot_ms));
-    t.row("peak resident set (VmHWM), its file cold, addresses not randomised, " + std::to_string(m.runs) + " runs", c4,
-        fmt("≤ %g MB", goal_peak_mb));
+    t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
+            + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
+            + std::to_string(m.runs) + " runs",
+        c4, fmt("≤ %g MB", goal_peak_mb));
     t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
     std::vector<Goal> goals = {
         {fmt("start-up ≤ %gx the floor's", goal_startup), stats(m.start.ratio[0]).median <= goal_startup, c2[0]},
