@@ -9,9 +9,9 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
     set(layout_args -D MAP=${map} -D OBJCOPY=${CMAKE_OBJCOPY} -D EXE=$<TARGET_FILE:std-streams>
                     -D LINKED=$<TARGET_FILE:std-streams-profiled> -P ${CMAKE_CURRENT_SOURCE_DIR}/startup-layout.cmake
     )
-    add_test(NAME "the functions a run executes are laid out side by side, in the order it first executes them"
-             COMMAND ${CMAKE_COMMAND} -D ORDER=${STD_STREAMS_ORDER_FILE} ${layout_args}
-    )
+    set(laid_out "the functions a run executes are laid out side by side, in the order it first executes them")
+    add_test(NAME ${laid_out} COMMAND ${CMAKE_COMMAND} -D ORDER=${STD_STREAMS_ORDER_FILE} ${layout_args})
+    set_tests_properties(${laid_out} PROPERTIES LABELS startup)
 
     add_executable(std-streams-trace trace_startup.cpp)
     std_streams_tool(std-streams-trace)
@@ -79,7 +79,4 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
         endif()
         set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "${message}[^\r\n]*[\r\n]+ +expected: " LABELS startup)
     endforeach()
-    set_tests_properties("the functions a run executes are laid out side by side, in the order it first executes them"
-                         PROPERTIES LABELS startup
-    )
 endif()
