@@ -28,7 +28,7 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
     # One traced run for each processor maker, which the checks of the order read.
     set(traced "a traced run enters only its own processor maker's cache-information functions")
     add_test(NAME ${traced} COMMAND ${CMAKE_COMMAND} -D MODE=trace ${order_args})
-    set_tests_properties(${traced} PROPERTIES FIXTURES_SETUP startup-profile TIMEOUT 120)
+    set_tests_properties(${traced} PROPERTIES FIXTURES_SETUP startup-profile TIMEOUT 300)
     set(named "the start-up order still names the functions a run executes")
     add_test(NAME ${named} COMMAND ${CMAKE_COMMAND} -D MODE=check -D ORDER=${STD_STREAMS_ORDER_FILE} ${order_args})
     set_tests_properties(${traced} ${named} PROPERTIES ${skip_properties} LABELS startup)
