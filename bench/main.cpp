@@ -1,16 +1,19 @@
 // Measures std-streams side by side with the floor for any program of its
-// kind (a static-pie C program doing the same with write and nanosleep), the
-// same C program linked dynamically, and a shell one-liner: start-up, wait
-// accuracy, memory, instructions, crowds and size; under Wine, the Windows
-// executable's start-up beside a minimal C .exe.
+// kind (a C program doing the same with write and nanosleep, linked as
+// std-streams is: static-pie, or plain static), the same C program linked
+// dynamically, and a shell one-liner: start-up, wait accuracy, memory,
+// instructions, crowds and size; under Wine, the Windows executable's
+// start-up beside a minimal C .exe.
 //
 //   std-streams-bench [--quick] [--markdown FILE] [--valgrind VALGRIND]
-//                     [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE]
-//                     STD_STREAMS FLOOR DYNAMIC
+//                     [--floor-link HOW] [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE
+//                     | --no-wine REASON] STD_STREAMS FLOOR DYNAMIC
 //
 // Prints a Markdown table and, for std-streams, each goal met or missed, and
-// writes them to FILE as well. Exits non-zero only when a program misbehaves
-// (wrong bytes, wrong exit status), never for speed.
+// writes them to FILE as well. Copies of the programs for the peak resident
+// set go to a folder of their own in the working folder, removed after.
+// Exits non-zero only when a program misbehaves (wrong bytes, wrong exit
+// status), never for speed.
 #include "measure.hpp"
 
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -29,7 +33,7 @@ namespace {
 
 struct Options {
     bool quick = false;
-    std::string markdown, valgrind, wine, windows_exe, windows_reference;
+    std::string markdown, valgrind, floor_link = "static-pie", wine, windows_exe, windows_reference, no_wine;
     std::vector<std::string> paths;
 };
 
@@ -45,6 +49,10 @@ Options parse(int argc, char** argv)
             o.markdown = next();
         } else if (a == "--valgrind") {
             o.valgrind = next();
+        } else if (a == "--floor-link") {
+            o.floor_link = next();
+        } else if (a == "--no-wine") {
+            o.no_wine = next();
         } else if (a == "--wine") {
             o.wine = next();
             o.windows_exe = next();
@@ -55,8 +63,8 @@ Options parse(int argc, char** argv)
     }
     if (o.paths.size() != 3) {
         std::fprintf(stderr,
-            "usage: %s [--quick] [--markdown FILE] [--valgrind VALGRIND] [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE]"
-            " STD_STREAMS FLOOR DYNAMIC\n",
+            "usage: %s [--quick] [--markdown FILE] [--valgrind VALGRIND] [--floor-link HOW]"
+            " [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE | --no-wine REASON] STD_STREAMS FLOOR DYNAMIC\n",
             argv[0]);
         std::exit(2);
     }
@@ -80,6 +88,20 @@ bool exists(const std::string& path)
 {
     struct stat st { };
     return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+// Why the Windows executable is not measured.
+std::string wine_skipped(const Options& o)
+{
+    if (!o.no_wine.empty()) {
+        return o.no_wine;
+    }
+    for (const std::string* path : {&o.wine, &o.windows_exe, &o.windows_reference}) {
+        if (!exists(*path)) {
+            return "no " + (path->empty() ? std::string("--wine") : *path);
+        }
+    }
+    return "";
 }
 
 double file_kib(const std::string& path)
@@ -156,17 +178,31 @@ struct Measured {
     bool wine = false;
     std::vector<double> instr;
     std::vector<std::vector<WholeRun>> whole;
+    std::vector<std::vector<double>> peaks; // KiB
+    bool fixed_addresses = false;
     std::vector<std::vector<Crowd>> crowds;
 };
 
 const size_t floor_index = 1; // the programs' ratios are to the floor
+
+// What a run writes to the working folder, removed in reverse order at exit,
+// whatever the exit.
+std::vector<std::string> scratch;
+
+void remove_scratch()
+{
+    for (auto path = scratch.rbegin(); path != scratch.rend(); ++path) {
+        remove(path->c_str());
+    }
+    scratch.clear();
+}
 
 Measured measure(const Options& o)
 {
     Measured m;
     m.programs = {
         {"std-streams", {o.paths[0]}},
-        {"C floor (static-pie)", {o.paths[1]}},
+        {"C floor (" + o.floor_link + ")", {o.paths[1]}},
         {"C, dynamic", {o.paths[2]}},
         {"shell one-liner", {"/bin/sh", "-c", "echo std::cout; echo std::cerr >&2; sleep 5"}},
     };
@@ -182,6 +218,7 @@ Measured measure(const Options& o)
     m.instr.assign(np, 0);
     m.whole.assign(np, std::vector<WholeRun>(per));
     m.crowds.assign(np, std::vector<Crowd>(nl));
+    m.peaks.assign(np, {});
     auto count_instructions = [&](size_t i) {
         if (!o.valgrind.empty()) {
             m.instr[i] = instructions(o.valgrind, m.programs[i]);
@@ -189,6 +226,32 @@ Measured measure(const Options& o)
     };
     auto run_whole = [&](size_t k) { m.whole[k / per][k % per] = whole_run(m.programs[k / per]); };
     auto run_crowd = [&](size_t k) { m.crowds[k / nl][k % nl] = crowd(m.programs[k / nl], m.levels[k % nl]); };
+    // The peak resident set, from one state: each program from a copy that
+    // nothing else maps, its file cold, at addresses that are not randomised
+    // (where the image lies decides which pages a fault maps around it, so a
+    // randomised run varies by some 80 KiB). One program at a time, and before
+    // any other child starts, since every child started meanwhile inherits
+    // the fixed addresses.
+    char folder[] = "std-streams-bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        die("mkdtemp");
+    }
+    scratch.push_back(folder);
+    std::vector<Program> copies = m.programs;
+    for (Program& p : copies) {
+        p.argv[0] = disk_copy(p.argv[0], folder);
+        scratch.push_back(p.argv[0]);
+    }
+    int before = personality(0xffffffff);
+    m.fixed_addresses = before != -1 && personality(static_cast<unsigned long>(before) | ADDR_NO_RANDOMIZE) != -1;
+    for (size_t i = 0; i < np; ++i) {
+        m.peaks[i] = cold_peaks_kib(copies[i], m.runs);
+    }
+    if (m.fixed_addresses) {
+        personality(static_cast<unsigned long>(before));
+    }
+    remove_scratch();
+
     if (o.quick) {
         // Every program's bytes and exit status are checked in one wait, all
         // the runs side by side; the figures are then only rough.
@@ -213,7 +276,7 @@ Measured measure(const Options& o)
     }
 
     // Under Wine: the Windows executable beside a minimal C .exe, paired.
-    m.wine = exists(o.wine) && exists(o.windows_exe) && exists(o.windows_reference);
+    m.wine = wine_skipped(o).empty();
     if (m.wine) {
         m.windows = startup({{"std-streams.exe", {o.wine, o.windows_exe}}, {"C .exe", {o.wine, o.windows_reference}}},
             1, o.quick ? 3 : 30);
@@ -239,7 +302,7 @@ bool all_exact(const Measured& m)
 // std-streams' goals, each beside the floor's figure where it is a ratio.
 constexpr double goal_startup = 1.15; // start-up, median of the per-round ratios
 constexpr double goal_overshoot_ms = 1; // median wait overshoot
-constexpr double goal_peak_mb = 0.75; // peak resident set
+constexpr double goal_peak_mb = 0.55; // peak resident set, from a cold page cache
 constexpr double goal_instructions = 2.7; // instructions, exec to exit
 constexpr int goal_crowd = 1000; // this many at once, all exact...
 constexpr double goal_crowd_ms = 1000; // ...the last ending this soon after its wait
@@ -271,7 +334,9 @@ std::string report(const Options& o, const Measured& m)
         std::vector<double> over, peak;
         for (const WholeRun& r : m.whole[i]) {
             over.push_back(r.overshoot_ms);
-            peak.push_back(r.peak_kib * 1024 / 1e6);
+        }
+        for (double kib : m.peaks[i]) {
+            peak.push_back(kib * 1024 / 1e6);
         }
         overshoot[i] = stats(over);
         peak_mb[i] = stats(peak);
@@ -286,7 +351,10 @@ std::string report(const Options& o, const Measured& m)
     t.row("start-up, median of per-round ratios to the floor", c2, fmt("≤ %gx", goal_startup));
     t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3,
         fmt("median ≤ %g ms", goal_overshoot_ms));
-    t.row("peak resident set (VmHWM)", c4, fmt("≤ %g MB", goal_peak_mb));
+    t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
+            + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
+            + std::to_string(m.runs) + " runs",
+        c4, fmt("≤ %g MB", goal_peak_mb));
     t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
     std::vector<Goal> goals = {
         {fmt("start-up ≤ %gx the floor's", goal_startup), stats(m.start.ratio[0]).median <= goal_startup, c2[0]},
@@ -317,11 +385,15 @@ std::string report(const Options& o, const Measured& m)
         t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
             timed ? fmt("all exact, ≤ %g ms", goal_crowd_ms) : "all exact");
     }
+    const std::string wine_row
+        = "under Wine, not on Windows: .exe start-up to first byte, median; paired ratio to a minimal C .exe";
     if (m.wine) {
-        t.row("under Wine, not on Windows: .exe start-up to first byte, median; paired ratio to a minimal C .exe",
+        t.row(wine_row,
             {fmt("%.1f ms, %.2fx", stats(m.windows.ms[0]).median, stats(m.windows.ratio[0]).median),
                 fmt("%.1f ms (WriteFile, Sleep)", stats(m.windows.ms[1]).median), "", ""},
             "");
+    } else {
+        t.row(wine_row, {"skipped: " + wine_skipped(o), "", "", ""}, "");
     }
     std::string exe_size = exists(o.windows_exe) ? fmt("%.0f KiB", file_kib(o.windows_exe)) : "not built";
     t.row("size: native executable; Windows .exe",
@@ -340,6 +412,7 @@ std::string report(const Options& o, const Measured& m)
 int main(int argc, char** argv)
 {
     Options o = parse(argc, argv);
+    std::atexit(remove_scratch);
     // A thousand instances need two thousand pipes.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);

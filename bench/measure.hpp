@@ -45,13 +45,19 @@ Stats stats(std::vector<double> v);
 // 1. From the spawn to the first byte on standard output; the run ends there.
 double first_byte_ms(const Program& p);
 
-// 2 and 3. A whole run: from the second line to the exit, and the peak resident set.
+// 2. A whole run: from the second line to the exit.
 struct WholeRun {
     double overshoot_ms = 0;
-    double peak_kib = 0;
     bool exact = false;
 };
 WholeRun whole_run(const Program& p);
+
+// 3. The peak resident set of RUNS runs, each with the program's file
+// dropped from the page cache first: a copy that nothing else runs, made by
+// disk_copy before any child starts (a child that another thread starts
+// would hold the copy open for writing until its exec).
+std::string disk_copy(const std::string& path, const std::string& folder);
+std::vector<double> cold_peaks_kib(const Program& p, int runs);
 
 // 4. Instructions from exec to exit, with an empty environment, over every
 // process the program becomes or starts; 0 when valgrind fails.

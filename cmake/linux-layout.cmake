@@ -9,13 +9,15 @@
 # scattered through the image, and applies thousands of relative relocations.
 # The linker packs those relocations (DT_RELR) where the C library can apply
 # them (glibc from 2.36 on), which it then does in a fraction of the time; and
-# lld lays the functions a run executes side by side, in the order kept in
-# cmake/startup.order, so that a run touches far fewer pages. That order is
-# profiled from one build (x86_64, glibc and libstdc++), and lays out only that.
+# lld lays the functions a run executes side by side, in the order a run first
+# executes them, kept in cmake/startup.order, so that a run touches far fewer
+# pages. That order is traced from one build (x86_64, glibc and libstdc++),
+# run as an Intel and as an AMD processor, and lays out only that.
 #
 # Every choice is judged by linking a probe and reading the result. Sets
 # STD_STREAMS_LINK_OPTIONS, STD_STREAMS_LINK_DEPENDS, STD_STREAMS_STATIC_PIE,
-# STD_STREAMS_ORDERED (lld lays out in start-up order), STD_STREAMS_RELR and
+# STD_STREAMS_ORDERED (lld lays out in the order a run
+# first executes the functions), STD_STREAMS_RELR and
 # STD_STREAMS_LAYOUT, the line that says what came of it all.
 include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
@@ -77,7 +79,7 @@ set(lld_default OFF)
 if(STD_STREAMS_HAVE_LLD AND STD_STREAMS_PROFILED_LIBRARIES AND STD_STREAMS_STATIC_PIE)
     set(lld_default ON)
 endif()
-option(STD_STREAMS_LLD "Link std-streams with lld, its functions in start-up order" ${lld_default})
+option(STD_STREAMS_LLD "Link std-streams with lld, its functions in the order a run first executes them" ${lld_default})
 set(STD_STREAMS_ORDERED OFF)
 if(STD_STREAMS_LLD AND lld_default)
     set(STD_STREAMS_ORDERED ON)
@@ -93,13 +95,13 @@ if(STD_STREAMS_ORDERED)
     )
     list(APPEND STD_STREAMS_LINK_DEPENDS ${STD_STREAMS_ORDER_FILE})
     set(relr_flag -Wl,--pack-dyn-relocs=relr)
-    string(APPEND STD_STREAMS_LAYOUT ", lld, functions in start-up order")
+    string(APPEND STD_STREAMS_LAYOUT ", lld, functions in the order a run first executes them")
 else()
     set(relr_flag -Wl,-z,pack-relative-relocs)
     if(NOT STD_STREAMS_HAVE_LLD)
         set(why "no lld this compiler can use")
     elseif(NOT lld_default)
-        set(why "the start-up order is profiled for x86_64 with libstdc++")
+        set(why "the order of the functions is traced for x86_64 with libstdc++")
     else()
         set(why "lld not used")
     endif()

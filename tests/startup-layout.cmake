@@ -8,15 +8,18 @@
 # such function in ORDER.
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
+# Named after ORDER, so that checks of several orders run side by side.
+get_filename_component(order_name ${ORDER} NAME)
 foreach(exe IN ITEMS EXE LINKED)
-    execute_process(COMMAND ${OBJCOPY} -O binary --only-section=.text ${${exe}} ${MAP}.${exe}.text RESULT_VARIABLE failed)
+    set(text_${exe} ${MAP}.${order_name}.${exe}.text)
+    execute_process(COMMAND ${OBJCOPY} -O binary --only-section=.text ${${exe}} ${text_${exe}} RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "${OBJCOPY} cannot read the code of ${${exe}}")
     endif()
 endforeach()
-file(SHA256 ${MAP}.EXE.text program)
-file(SHA256 ${MAP}.LINKED.text copy)
-file(REMOVE ${MAP}.EXE.text ${MAP}.LINKED.text)
+file(SHA256 ${text_EXE} program)
+file(SHA256 ${text_LINKED} copy)
+file(REMOVE ${text_EXE} ${text_LINKED})
 expect("the code of the copy the map describes, against the program's" "${program}" "${copy}")
 
 file(STRINGS ${ORDER} ordered)
