@@ -1,4 +1,4 @@
-# `cpack` makes std-streams-<version>-Linux.tar.gz and the Debian package
+# `cpack` makes std-streams-<version>-Linux.tar.gz, its Python wheel and the Debian package
 # std-streams_<version>_<arch>.deb, or -win64.zip from the Windows build, out
 # of what the install rules put in place, each with a SHA-256 file beside it.
 include(GNUInstallDirs)
@@ -97,4 +97,16 @@ set(CPACK_STD_STREAMS_EPOCH ${STD_STREAMS_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
+
+# The Python wheel of the program the archive holds, made by Debian's Python.
+find_program(STD_STREAMS_PYTHON python3 HINTS /usr/bin)
+if(STD_STREAMS_PYTHON)
+    set(CPACK_STD_STREAMS_PYTHON ${STD_STREAMS_PYTHON})
+    set(CPACK_STD_STREAMS_WHEEL ${PROJECT_SOURCE_DIR}/packages/python/pack.py)
+    set(CPACK_STD_STREAMS_PROGRAM ${CMAKE_INSTALL_BINDIR}/std-streams${CMAKE_EXECUTABLE_SUFFIX})
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wheel.cmake)
+    list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wheel.cmake)
+else()
+    message(STATUS "std-streams packages: no Python wheel (no python3)")
+endif()
 include(CPack)
