@@ -110,3 +110,9 @@ else()
     message(STATUS "std-streams packages: no Python wheel (no python3)")
 endif()
 include(CPack)
+
+# The npm package, from the three programs built as sub-builds (the npm preset).
+option(STD_STREAMS_NPM "Build the programs of the npm package and pack it" OFF)
+if(STD_STREAMS_NPM)
+    include(${CMAKE_CURRENT_LIST_DIR}/npm.cmake)
+endif()
