@@ -100,3 +100,55 @@ if(CMAKE_CROSSCOMPILING AND (child_emulator OR WIN32))
         )
     endif()
 endif()
+
+if(STD_STREAMS_NPM)
+    # Programs that wait 4 s for the package's other two platforms, built
+    # with the compilers their toolchain files name.
+    set(wrong_arm64 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-4s-linux-arm64)
+    set(wrong_win32 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-4s-win32-x64.exe)
+    set(wrong_source ${CMAKE_CURRENT_SOURCE_DIR}/wrong_child.cpp)
+    add_custom_command(
+        OUTPUT ${wrong_arm64} ${wrong_win32}
+        COMMAND aarch64-linux-gnu-g++ -std=c++17 -O2 -static -DWRONG_WAIT_MS=4000 ${wrong_source} -o ${wrong_arm64}
+        COMMAND x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -static -DWRONG_WAIT_MS=4000 ${wrong_source} -o ${wrong_win32}
+        DEPENDS ${wrong_source}
+    )
+    add_custom_target(std-streams-waits-4s-npm ALL DEPENDS ${wrong_arm64} ${wrong_win32})
+
+    find_program(NPM npm HINTS /usr/bin)
+    find_program(NODE NAMES node nodejs HINTS /usr/bin)
+    find_program(QEMU_AARCH64 qemu-aarch64)
+    find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
+    find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+    set(npm_inputs -D TGZ=${PROJECT_BINARY_DIR}/std-streams-1.0.0.tgz -D PROGRAM=$<TARGET_FILE:std-streams> -D NPM=${NPM}
+                   -D NODE=${NODE} -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP}
+    )
+    function(npm_test name check)
+        package_test("${name}" npm ${check} ${npm_inputs} ${ARGN})
+        set_tests_properties("${name}" PROPERTIES LABELS "packages;npm")
+    endfunction()
+    set(work_suffix "")
+    npm_test("the npm package holds the three programs, mode 0755, in name order, owned by 0/0, the same bytes from any packer"
+             contents -D EPOCH=${STD_STREAMS_EPOCH} -D READELF=${GNU_READELF} -D OBJDUMP=${MINGW_OBJDUMP}
+    )
+    npm_test("the npm package installed offline into a fresh folder gives its own program to the node example" install
+             "-D EXAMPLE=3 passed, 0 failed"
+    )
+    set(foreign_inputs -D QEMU=${QEMU_AARCH64} -D WINE=${WINE_PROGRAM}
+                       -D WINE_PREFIX_SH=${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh
+    )
+    npm_test("the npm package's arm64 program runs under qemu-user and its Windows program under Wine, from where npm put them"
+             foreign ${foreign_inputs} "-D TOOK=within 4900 to 8000 ms"
+    )
+    npm_test("require('std-streams') names this platform's program, and on any other throws an error naming it" platforms
+             "-D PLATFORMS=|linux-x64=bin/linux-x64/std-streams|linux-arm64=bin/linux-arm64/std-streams|win32-x64=bin/win32-x64/std-streams.exe|darwin-x64=std-streams has no program for darwin-x64, only for linux-x64, linux-arm64 and win32-x64|linux-ia32=std-streams has no program for linux-ia32, only for linux-x64, linux-arm64 and win32-x64|win32-arm64=std-streams has no program for win32-arm64, only for linux-x64, linux-arm64 and win32-x64"
+    )
+    set(work_suffix -waits-4s)
+    npm_test("the npm package fails the node example when it holds a Linux x64 program that waits 4 s" install
+             -D LINUX_X64=${wrong} "-D EXAMPLE=2 passed, 1 failed"
+    )
+    npm_test("the npm package's arm64 and Windows programs end short of 4900 ms when each waits 4 s" foreign
+             ${foreign_inputs} -D LINUX_ARM64=${wrong_arm64} -D WIN32_X64=${wrong_win32} "-D TOOK=shorter than 4900 ms"
+    )
+    set(work_suffix "")
+endif()

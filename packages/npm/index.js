@@ -9,7 +9,8 @@ const programs = {
 };
 const platform = `${process.platform}-${process.arch}`;
 if (!Object.prototype.hasOwnProperty.call(programs, platform)) {
-  throw new Error(`std-streams has no program for ${platform}; it has one for ${Object.keys(programs).join(', ')}`);
+  const supported = Object.keys(programs);
+  throw new Error(`std-streams has no program for ${platform}, only for ${supported.slice(0, -1).join(', ')} and ${supported[supported.length - 1]}`);
 }
 // Node resolves symbolic links for a module, so this is the real folder.
 exports.path = path.join(__dirname, 'bin', programs[platform]);
