@@ -88,14 +88,14 @@ if(CMAKE_CROSSCOMPILING AND (child_emulator OR WIN32))
                -D PLATFORM=${platform} -D EMULATOR=${emulator} -D EOL=${eol} "-D TOOK=within 4900 to 8000 ms"
     )
     set(work_suffix -waits-4s)
-    wheel_test("the wheel installed with --platform fails when it holds a program that waits 4 s" foreign
+    wheel_test("the wheel installed with --platform, holding a program that waits 4 s, ends short of 4900 ms" foreign
                -D WRONG=${wrong} -D PLATFORM=${wrong_platform} -D EMULATOR=${emulator} -D EOL=${eol}
                "-D TOOK=shorter than 4900 ms"
     )
     set(work_suffix "")
     if(WIN32)
         set_tests_properties("the wheel installed with --platform ${platform} runs from where it went, under emulation"
-                             "the wheel installed with --platform fails when it holds a program that waits 4 s"
+                             "the wheel installed with --platform, holding a program that waits 4 s, ends short of 4900 ms"
                              PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${case_environment}"
         )
     endif()
