@@ -184,17 +184,23 @@ function(check_twine)
 endfunction()
 
 # A wheel that cannot be made fails cpack and leaves neither the wheel nor
-# its checksum, though one was packed there before.
+# its checksum, though one was packed there before: with no Python, and with
+# a maker that writes the wheel and then fails.
 function(check_failed)
-    pack_wheel(${WORK_DIR}/packages 022 UTC)
     find_program(failing false REQUIRED)
-    execute_process(
-        COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages
-                -D CPACK_STD_STREAMS_PYTHON=${failing}
-        RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
-    )
-    file(GLOB left RELATIVE ${WORK_DIR}/packages ${WORK_DIR}/packages/*.whl*)
-    expect("cpack's exit status and the wheels left when the wheel cannot be made" "1 " "${failed} ${left}")
+    set(fails_after ${WORK_DIR}/fails-after-writing)
+    file(WRITE ${fails_after} "#!/bin/sh\n${PYTHON} \"$@\"\nexit 1\n")
+    file(CHMOD ${fails_after} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    foreach(maker IN ITEMS ${failing} ${fails_after})
+        pack_wheel(${WORK_DIR}/packages 022 UTC)
+        execute_process(
+            COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages
+                    -D CPACK_STD_STREAMS_PYTHON=${maker}
+            RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+        )
+        file(GLOB left RELATIVE ${WORK_DIR}/packages ${WORK_DIR}/packages/*.whl*)
+        expect("cpack's exit status and the wheels left when ${maker} fails" "1 " "${failed} ${left}")
+    endforeach()
 endfunction()
 
 # EXAMPLE, FIXTURE: what pytest counts, "<p> passed, <f> failed", for the
