@@ -29,12 +29,16 @@ function(repack out mask zone epoch)
     )
 endfunction()
 
-# Installs the package under test into a fresh folder FOLDER of WORK_DIR, as
-# a user's project would, and sets `package` to where it went.
-function(install_package folder)
+# Ends the check as skipped without npm and node.
+macro(need_npm)
     if(NOT NPM OR NOT NODE)
         skip_without("npm and node: install npm")
     endif()
+endmacro()
+
+# Installs the package under test into a fresh folder FOLDER of WORK_DIR, as
+# a user's project would, and sets `package` to where it went.
+function(install_package folder)
     set(tgz ${TGZ})
     if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64)
         set(tgz ${WORK_DIR}/wrong/std-streams-1.0.0.tgz)
@@ -161,6 +165,7 @@ function(check_foreign)
     if(NOT QEMU OR NOT WINE)
         skip_without("qemu-aarch64 and wine: install qemu-user wine")
     endif()
+    need_npm()
     install_package(project)
     required_path(${package} linux-arm64)
     expect("require('std-streams').path on Linux arm64" "${package}/bin/linux-arm64/std-streams" "${path}")

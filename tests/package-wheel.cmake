@@ -31,6 +31,15 @@ function(pack_wheel folder mask zone)
     set(wheel ${folder}/${WHEEL} PARENT_SCOPE)
 endfunction()
 
+# Ends the check as skipped unless PYTHON has the modules ARGN.
+macro(need_modules why)
+    string(REPLACE ";" ", " modules "${ARGN}")
+    execute_process(COMMAND ${PYTHON} -c "import ${modules}" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+    if(missing)
+        skip_without("${modules} for ${PYTHON}: install ${why}")
+    endif()
+endmacro()
+
 # Sets `wheel` to the wheel under test: cpack's, or with WRONG one made by
 # the same tool around that program, named as the release program is.
 function(wheel_under_test)
@@ -207,13 +216,14 @@ endfunction()
 # users' example and for a test that asks for the fixture. Installed into a
 # fresh virtual environment that sees Debian's pytest.
 function(check_venv)
-    execute_process(COMMAND ${PYTHON} -c "import pytest, ensurepip" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+    need_modules("python3-pytest" pytest)
+    set(venv ${WORK_DIR}/venv)
+    execute_process(COMMAND ${PYTHON} -m venv --system-site-packages ${venv} RESULT_VARIABLE missing OUTPUT_QUIET
+                    ERROR_QUIET)
     if(missing)
-        skip_without("pytest and venv for ${PYTHON}: install python3-pytest python3-venv")
+        skip_without("venv with pip for ${PYTHON}: install python3-venv")
     endif()
     wheel_under_test()
-    set(venv ${WORK_DIR}/venv)
-    run(${PYTHON} -m venv --system-site-packages ${venv})
     run(${venv}/bin/python ${pip} ${wheel})
     run(${venv}/bin/python -m std_streams)
     set(path "${output}")
@@ -227,10 +237,7 @@ endfunction()
 # EXAMPLE, FIXTURE: as for venv. Installed with --target, and found through
 # a symbolic link to that folder.
 function(check_target)
-    execute_process(COMMAND ${PYTHON} -c "import pytest" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
-    if(missing)
-        skip_without("pytest for ${PYTHON}: install python3-pytest")
-    endif()
+    need_modules("python3-pytest python3-pip" pytest pip)
     wheel_under_test()
     set(target ${WORK_DIR}/target)
     run(${PYTHON} ${pip} --target ${target} ${wheel})
@@ -246,6 +253,7 @@ endfunction()
 # run_program says it. Installed with --target for that platform, run from
 # where it went.
 function(check_foreign)
+    need_modules("python3-pip" pip)
     wheel_under_test()
     set(target ${WORK_DIR}/target)
     run(${PYTHON} ${pip} --platform ${PLATFORM} --only-binary=:all: --target ${target} ${wheel})
