@@ -146,6 +146,7 @@ endfunction()
 
 # EXAMPLE: what the node example's runner counts, "<p> passed, <f> failed".
 function(check_install)
+    need_npm()
     install_package(project)
     required_path(${package} "")
     expect("require('std-streams').path" "${package}/bin/linux-x64/std-streams" "${path}")
@@ -187,6 +188,7 @@ endfunction()
 
 # PLATFORMS: "<platform>=<what require() gives there>", each after a "|".
 function(check_platforms)
+    need_npm()
     install_package(project)
     set(found "")
     string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")
