@@ -98,9 +98,14 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 
-# The Python wheel of the program the archive holds, made by Debian's Python.
+# The Python wheel of the program the archive holds, made by Debian's Python,
+# for the platforms that its tags can name.
 find_program(STD_STREAMS_PYTHON python3 HINTS /usr/bin)
-if(STD_STREAMS_PYTHON)
+set(wheel_platforms "Linux x86_64" "Linux aarch64" "Windows x86_64" "Windows AMD64")
+set(platform "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
+if(NOT platform IN_LIST wheel_platforms)
+    message(STATUS "std-streams packages: no Python wheel for ${platform}")
+elseif(STD_STREAMS_PYTHON)
     set(CPACK_STD_STREAMS_PYTHON ${STD_STREAMS_PYTHON})
     set(CPACK_STD_STREAMS_WHEEL ${PROJECT_SOURCE_DIR}/packages/python/pack.py)
     set(CPACK_STD_STREAMS_PROGRAM ${CMAKE_INSTALL_BINDIR}/std-streams${CMAKE_EXECUTABLE_SUFFIX})
