@@ -1,4 +1,4 @@
-# `cpack` makes std-streams-<version>-Linux.tar.gz and the Debian package
+# `cpack` makes std-streams-<version>-Linux.tar.gz, its Python wheel and the Debian package
 # std-streams_<version>_<arch>.deb, or -win64.zip from the Windows build, out
 # of what the install rules put in place, each with a SHA-256 file beside it.
 include(GNUInstallDirs)
@@ -97,4 +97,27 @@ set(CPACK_STD_STREAMS_EPOCH ${STD_STREAMS_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-config.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/before-packing.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
+
+# The Python wheel of the program the archive holds, made by Debian's Python,
+# for the platforms that its tags can name.
+find_program(STD_STREAMS_PYTHON python3 HINTS /usr/bin)
+set(wheel_platforms "Linux x86_64" "Linux aarch64" "Windows x86_64" "Windows AMD64")
+set(platform "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
+if(NOT platform IN_LIST wheel_platforms)
+    message(STATUS "std-streams packages: no Python wheel for ${platform}")
+elseif(STD_STREAMS_PYTHON)
+    set(CPACK_STD_STREAMS_PYTHON ${STD_STREAMS_PYTHON})
+    set(CPACK_STD_STREAMS_WHEEL ${PROJECT_SOURCE_DIR}/packages/python/pack.py)
+    set(CPACK_STD_STREAMS_PROGRAM ${CMAKE_INSTALL_BINDIR}/std-streams${CMAKE_EXECUTABLE_SUFFIX})
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wheel.cmake)
+    list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wheel.cmake)
+else()
+    message(STATUS "std-streams packages: no Python wheel (no python3)")
+endif()
 include(CPack)
+
+# The npm package, from the three programs built as sub-builds (the npm preset).
+option(STD_STREAMS_NPM "Build the programs of the npm package and pack it" OFF)
+if(STD_STREAMS_NPM)
+    include(${CMAKE_CURRENT_LIST_DIR}/npm.cmake)
+endif()

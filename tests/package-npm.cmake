@@ -1,0 +1,208 @@
+# cmake -D CHECK=<name> -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D TGZ=<the package>
+#       -D PROGRAM=<the release program for Linux x64> [inputs of the check] -P package-npm.cmake
+# Checks the npm package as users take it: what it holds, and the program it
+# hands out once npm has installed it offline. With LINUX_X64, LINUX_ARM64 or
+# WIN32_X64 set, the package is packed again with that program in its place.
+include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
+set(ENV{npm_config_update_notifier} false)
+set(ENV{npm_config_cache} ${WORK_DIR}/npm-cache)
+set(platforms linux-x64 linux-arm64 win32-x64)
+
+# Packs the package again into OUT from the build's programs, or those
+# given, under the umask MASK in the time zone ZONE, at EPOCH.
+function(repack out mask zone epoch)
+    set(programs "")
+    foreach(platform IN LISTS platforms)
+        string(TOUPPER ${platform} variable)
+        string(REPLACE "-" "_" variable ${variable})
+        set(program ${BUILD_DIR}/${platform}/std-streams)
+        if(platform STREQUAL "win32-x64")
+            string(APPEND program .exe)
+        endif()
+        if(${variable})
+            set(program ${${variable}})
+        endif()
+        list(APPEND programs -D ${variable}=${program})
+    endforeach()
+    run(env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
+        -D SOURCE_DIR=${SOURCE_DIR} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/npm.cmake
+    )
+endfunction()
+
+# Ends the check as skipped without npm and node.
+macro(need_npm)
+    if(NOT NPM OR NOT NODE)
+        skip_without("npm and node: install npm")
+    endif()
+endmacro()
+
+# Installs the package under test into a fresh folder FOLDER of WORK_DIR, as
+# a user's project would, and sets `package` to where it went.
+function(install_package folder)
+    set(tgz ${TGZ})
+    if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64)
+        set(tgz ${WORK_DIR}/wrong/std-streams-1.0.0.tgz)
+        repack(${tgz} 022 UTC 1797897600)
+    endif()
+    set(project ${WORK_DIR}/${folder})
+    file(WRITE ${project}/package.json "{ \"name\": \"users-tests\", \"private\": true }\n")
+    execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh ${NPM} install --offline --no-audit --no-fund ${tgz}
+                    WORKING_DIRECTORY ${project} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(failed)
+        message(FATAL_ERROR "npm install --offline ${tgz} failed (${failed}):\n${out}")
+    endif()
+    if(EXISTS ${project}/node_modules/.bin)
+        file(GLOB linked ${project}/node_modules/.bin/*)
+        expect("what npm put in node_modules/.bin" "" "${linked}")
+    endif()
+    set(package ${project}/node_modules/std-streams PARENT_SCOPE)
+endfunction()
+
+# Sets `path` to require('std-streams').path in the project of PACKAGE, as
+# node says it on the platform PLATFORM ("" for this one), or to its error.
+function(required_path package platform)
+    set(pretend "")
+    if(platform MATCHES "^([^-]+)-(.+)$")
+        string(CONCAT pretend "Object.defineProperty(process, 'platform', { value: '${CMAKE_MATCH_1}' });"
+                              " Object.defineProperty(process, 'arch', { value: '${CMAKE_MATCH_2}' });"
+        )
+    endif()
+    execute_process(
+        COMMAND ${NODE} -e "${pretend} try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }"
+        WORKING_DIRECTORY ${package}/../.. OUTPUT_VARIABLE out ERROR_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE
+    )
+    set(path "${out}" PARENT_SCOPE)
+endfunction()
+
+# EPOCH: the build's fixed time. READELF, OBJDUMP: what read the programs.
+function(check_contents)
+    set(ENV{TZ} UTC)
+    repack(${WORK_DIR}/one/std-streams-1.0.0.tgz 077 Pacific/Kiritimati ${EPOCH})
+    file(SHA256 ${TGZ} built)
+    file(SHA256 ${WORK_DIR}/one/std-streams-1.0.0.tgz again)
+    expect("the package packed again under another umask in another time zone" "${built}" "${again}")
+    file(READ ${TGZ}.sha256 listed)
+    expect("the checksum file of the package" "${built}  std-streams-1.0.0.tgz\n" "${listed}")
+
+    repack(${WORK_DIR}/other/std-streams-1.0.0.tgz 022 UTC 1700000000) # 2023-11-14 22:13:20 UTC
+    run(${TAR} --full-time -tvzf ${WORK_DIR}/other/std-streams-1.0.0.tgz)
+    string(REGEX REPLACE " +[0-9]+ 2023-11-14 22:13:20 " " at the time " listing "${output}")
+    set(file "-rw-r--r-- 0/0 at the time package")
+    set(program "-rwxr-xr-x 0/0 at the time package")
+    set(folder "drwxr-xr-x 0/0 at the time package")
+    expect("the package's entries" "${folder}/
+${file}/LICENSE
+${file}/README.md
+${folder}/bin/
+${folder}/bin/linux-arm64/
+${program}/bin/linux-arm64/std-streams
+${folder}/bin/linux-x64/
+${program}/bin/linux-x64/std-streams
+${folder}/bin/win32-x64/
+${program}/bin/win32-x64/std-streams.exe
+${file}/index.d.ts
+${file}/index.js
+${file}/package.json" "${listing}"
+    )
+
+    set(unpacked ${WORK_DIR}/unpacked)
+    file(MAKE_DIRECTORY ${unpacked})
+    run(${TAR} -xzf ${TGZ} -C ${unpacked})
+    file(READ ${unpacked}/package/package.json manifest)
+    set(fields "")
+    foreach(field IN ITEMS name version main os cpu bin)
+        string(JSON value ERROR_VARIABLE missing GET "${manifest}" ${field})
+        if(missing)
+            set(value "none")
+        endif()
+        string(APPEND fields "${field} ${value}\n")
+    endforeach()
+    expect("the package's fields" "name std-streams
+version 1.0.0
+main index.js
+os [ \"linux\", \"win32\" ]
+cpu [ \"x64\", \"arm64\" ]
+bin none
+" "${fields}"
+    )
+
+    file(SHA256 ${PROGRAM} release)
+    file(SHA256 ${unpacked}/package/bin/linux-x64/std-streams packed)
+    expect("the Linux x64 program, against the release build's" "${release}" "${packed}")
+    if(NOT READELF OR NOT OBJDUMP)
+        skip_without("readelf and the MinGW-w64 objdump, to read the other programs")
+    endif()
+    run(${READELF} -h -l -d ${unpacked}/package/bin/linux-arm64/std-streams)
+    string(REGEX MATCH "Machine: +[^\n]+" arm64 "${output}")
+    if(output MATCHES "Requesting program interpreter|[(]NEEDED[)]")
+        string(APPEND arm64 ", shared")
+    endif()
+    run(${OBJDUMP} -f ${unpacked}/package/bin/win32-x64/std-streams.exe)
+    string(REGEX MATCH "file format [^\n]+" win32 "${output}")
+    expect("what the other programs are" "Machine:                           AArch64; file format pei-x86-64"
+           "${arm64}; ${win32}"
+    )
+endfunction()
+
+# EXAMPLE: what the node example's runner counts, "<p> passed, <f> failed".
+function(check_install)
+    need_npm()
+    install_package(project)
+    required_path(${package} "")
+    expect("require('std-streams').path" "${package}/bin/linux-x64/std-streams" "${path}")
+    run(stat -c %a ${path})
+    expect("the installed program's mode" "755" "${output}")
+    run(${CMAKE_COMMAND} -D EXAMPLE=node -D TOOL=${NODE} -D SOURCE_DIR=${SOURCE_DIR} -D BUILD_DIR=${BUILD_DIR}
+        "-D EXPECTED=${EXAMPLE}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -P ${SOURCE_DIR}/tests/example.cmake
+    )
+    string(REGEX MATCH "what the node example's runner counted[^\n]*" counted "${output}")
+    message(STATUS "${counted}")
+endfunction()
+
+# QEMU: qemu-aarch64. WINE: wine. WINE_PREFIX_SH: what readies a Wine
+# prefix. TOOK: how long each run must take, as run_program says it. Each
+# program run from where npm put it, as require() names it for its platform.
+function(check_foreign)
+    if(NOT QEMU OR NOT WINE)
+        skip_without("qemu-aarch64 and wine: install qemu-user wine")
+    endif()
+    need_npm()
+    install_package(project)
+    required_path(${package} linux-arm64)
+    expect("require('std-streams').path on Linux arm64" "${package}/bin/linux-arm64/std-streams" "${path}")
+    run_program(${QEMU} ${path})
+    expected_verdict(lf "${TOOK}" expected)
+    expect("what the Linux arm64 program writes, returns and how long it takes" "${expected}" "${verdict}")
+
+    required_path(${package} win32-x64)
+    expect("require('std-streams').path on Windows x64" "${package}/bin/win32-x64/std-streams.exe" "${path}")
+    set(prefix ${WORK_DIR}/wineprefix)
+    run(sh ${WINE_PREFIX_SH} env ${prefix})
+    string(REGEX MATCHALL "[^\n]+" variables "${output}")
+    run(sh ${WINE_PREFIX_SH} start ${prefix})
+    run_program(${CMAKE_COMMAND} -E env ${variables} ${WINE} ${path})
+    run(sh ${WINE_PREFIX_SH} stop ${prefix})
+    expected_verdict(crlf "${TOOK}" expected)
+    expect("what the Windows x64 program writes, returns and how long it takes" "${expected}" "${verdict}")
+endfunction()
+
+# PLATFORMS: "<platform>=<what require() gives there>", each after a "|".
+function(check_platforms)
+    need_npm()
+    install_package(project)
+    set(found "")
+    string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "=.*" "" platform "${row}")
+        required_path(${package} ${platform})
+        string(REPLACE "${package}/" "" path "${path}")
+        string(APPEND found "|${platform}=${path}")
+    endforeach()
+    expect("require('std-streams').path on each platform" "${PLATFORMS}" "${found}")
+endfunction()
+
+string(REPLACE "-" "_" check "${CHECK}")
+if(NOT COMMAND check_${check})
+    message(FATAL_ERROR "no check named \"${CHECK}\"")
+endif()
+cmake_language(CALL check_${check})
