@@ -28,7 +28,7 @@ function(check_cross)
     if(NOT LINTIAN)
         skip_without("lintian")
     endif()
-    require_architecture(${PROCESSOR})
+    require_architecture("${PROCESSOR}")
     file(
         WRITE ${WORK_DIR}/toolchain.cmake
         "set(CMAKE_SYSTEM_NAME Linux)\n"
