@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds std-streams every way it ships and is checked, and runs every test.
 # Installs the Debian packages the tests need when run as root; otherwise it
-# names them and stops.
+# names them and stops. Every suite runs even when one fails; each gets one
+# line (name, passed or failed, seconds), and the command fails if any did.
 set -eu
 cd "$(dirname "$0")"
 
@@ -27,7 +28,22 @@ if [ -n "$missing" ]; then
     fi
 fi
 
+passed=0
+failed=0
+summary=""
 for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-windows; do
     echo "=== $preset"
-    cmake --workflow --preset "$preset"
+    start=$(date +%s)
+    if cmake --workflow --preset "$preset"; then
+        verdict=passed
+        passed=$((passed + 1))
+    else
+        verdict=failed
+        failed=$((failed + 1))
+    fi
+    summary="$summary$preset $verdict $(($(date +%s) - start)) s
+"
 done
+printf '=== suites\n%s' "$summary"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,4 +1,15 @@
 # Run by cpack on the staged files before it packs them.
+
+# A package from an earlier packing into the same folder would outlive a
+# packing that fails, looking new beside its checksum: it goes first.
+set(package ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+if(CPACK_GENERATOR STREQUAL "ZIP")
+    set(package ${CPACK_PACKAGE_FILE_NAME}.zip)
+elseif(CPACK_GENERATOR STREQUAL "DEB")
+    set(package ${CPACK_PACKAGE_NAME}_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+endif()
+file(REMOVE ${CPACK_PACKAGE_DIRECTORY}/${package} ${CPACK_PACKAGE_DIRECTORY}/${package}.sha256)
+
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${root}/${CPACK_STD_STREAMS_DOCDIR})
 

@@ -1,39 +1,47 @@
-# cmake -D DUMP=<objdump, readelf or nm> -D EXE=... -D CHECK=... -P image-contract.cmake
-# Checks one property of the built image, read off its headers (or, for the
-# stack canary and the entry, its object files, the image having no symbols),
-# and shows the actual value when it fails.
-if(NOT CHECK STREQUAL "version" AND NOT DUMP)
-    message("skip - no objdump, readelf or nm for this target")
-    return()
-endif()
-if(CHECK STREQUAL "version")
-    file(READ ${EXE} dump HEX)
-elseif(CHECK STREQUAL "stripped")
-    # readelf lists the sections; objdump, the sections and whether symbols are kept.
-    set(options -h -f)
-    if(DUMP MATCHES "readelf[^/]*$")
-        set(options -S -W)
+# cmake -D ROW=<n> | -D CHECK=<name>  -D DUMP=<the row's tool> -D EXE=...
+#       [-D OBJECTS=a;b] [-D LAYOUT=<the layout line>] -P image-contract.cmake
+# Checks one row of image-checks.cmake, the ROW-th or the first named CHECK,
+# against the built image, and shows the actual value when it fails.
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
+
+set(image_row 0)
+function(image_check)
+    cmake_parse_arguments(PARSE_ARGV 0 row "" "NAME;OF;TOOL;TEST" "WHEN;DUMP;READ;WHAT;EXPECT")
+    math(EXPR row "${image_row} + 1")
+    set(image_row ${row} PARENT_SCOPE)
+    if(row_NAME STREQUAL "${CHECK}" AND NOT DEFINED ROW)
+        set(ROW ${row})
+        set(ROW ${row} PARENT_SCOPE)
     endif()
-    execute_process(COMMAND ${DUMP} ${options} ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-elseif(CHECK STREQUAL "elf-canary")
-    execute_process(COMMAND ${DUMP} -u ${OBJECTS} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-elseif(CHECK STREQUAL "entry")
-    execute_process(COMMAND ${DUMP} --defined-only ${OBJECTS} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-elseif(CHECK STREQUAL "elf-stack-clash")
-    execute_process(COMMAND ${DUMP} --debug-dump=info ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-elseif(CHECK STREQUAL "elf-layout")
-    # The linker's name, which lld writes, stands in .comment.
-    execute_process(COMMAND ${DUMP} -h -d -W -p .comment ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-elseif(CHECK MATCHES "^elf-")
-    execute_process(COMMAND ${DUMP} -h -l -d -W ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-else()
-    execute_process(COMMAND ${DUMP} -f -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
-endif()
-if(failed)
-    message(FATAL_ERROR "${DUMP} cannot read ${EXE}")
+    if(row EQUAL ROW)
+        foreach(column IN ITEMS NAME TOOL DUMP READ WHAT)
+            set(check_${column} "${row_${column}}" PARENT_SCOPE)
+        endforeach()
+        # The expectation is one quoted value, a list or not.
+        string(REPLACE "\\;" ";" expect "${row_EXPECT}")
+        set(check_EXPECT "${expect}" PARENT_SCOPE)
+    endif()
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/image-checks.cmake)
+if(NOT DEFINED check_NAME)
+    message(FATAL_ERROR "no image check ${ROW}${CHECK} in image-checks.cmake")
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+if(NOT check_TOOL STREQUAL "none" AND NOT DUMP)
+    message("skip - no ${check_TOOL} for this target")
+    return()
+endif()
+if(check_TOOL STREQUAL "none")
+    file(READ ${EXE} dump HEX)
+else()
+    list(TRANSFORM check_DUMP REPLACE "^EXE$" "${EXE}")
+    string(REPLACE "OBJECTS" "${OBJECTS}" arguments "${check_DUMP}")
+    execute_process(COMMAND ${DUMP} ${arguments} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${DUMP} cannot read ${EXE}")
+    endif()
+endif()
 
 # The first line that matches, with its runs of blanks folded to one space.
 function(field regex out)
@@ -42,25 +50,16 @@ function(field regex out)
     set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
-if(CHECK STREQUAL "machine")
-    field("architecture: [^,\n]*" actual)
-    expect("machine" "architecture: i386:x86-64" "${actual}")
-elseif(CHECK STREQUAL "format")
-    field("Magic[ \t]+[^\n]*" actual)
-    expect("optional header" "Magic 020b (PE32+)" "${actual}")
-elseif(CHECK STREQUAL "subsystem")
-    field("Subsystem[ \t]+[^\n]*" actual)
-    expect("subsystem" "Subsystem 00000003 (Windows CUI)" "${actual}")
-elseif(CHECK STREQUAL "imports")
-    string(REGEX MATCHALL "DLL Name: [^\n]*" names "${dump}")
-    string(REPLACE "DLL Name: " "" names "${names}")
-    expect("imported DLLs" "KERNEL32.dll;msvcrt.dll" "${names}")
-elseif(CHECK STREQUAL "sleep")
+# The readers for values that take more than one match to read: each sets
+# `actual`, and may set `expected` where the row's expectation is not a literal.
+function(read_kernel32_sleeps)
     string(REGEX MATCH "DLL Name: KERNEL32.dll\n[^\n]*\n(\t[^\n]*\n)*" kernel32 "${dump}")
     string(REGEX MATCHALL "[ \t]Sleep[A-Za-z]*\n" sleeps "${kernel32}")
     string(STRIP "${sleeps}" sleeps)
-    expect("sleep functions imported from KERNEL32.dll" "Sleep" "${sleeps}")
-elseif(CHECK STREQUAL "mitigations")
+    set(actual "${sleeps}" PARENT_SCOPE)
+endfunction()
+
+function(read_mitigations)
     string(REGEX MATCH "DllCharacteristics[^\n]*\n([ \t]+[A-Z_]+\n)*" block "${dump}")
     set(present "")
     foreach(flag IN ITEMS DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT TERMINAL_SERVICE_AWARE)
@@ -68,30 +67,31 @@ elseif(CHECK STREQUAL "mitigations")
             list(APPEND present ${flag})
         endif()
     endforeach()
-    expect("exploit mitigations" "DYNAMIC_BASE;HIGH_ENTROPY_VA;NX_COMPAT;TERMINAL_SERVICE_AWARE" "${present}")
-elseif(CHECK STREQUAL "elf-pie")
-    # An executable of type DYN is loaded at a random address; readelf calls
-    # it a shared object when the linker left out the PIE flag, as clang's does.
-    field("Type:[ \t]+[A-Z]+" actual)
-    expect("ELF type" "Type: DYN" "${actual}")
-elseif(CHECK STREQUAL "elf-stack")
-    # The flags stand before the alignment, which differs between linkers.
-    field("GNU_STACK[^\n]*" actual)
-    string(REGEX REPLACE "^.* 0x[0-9a-f]+ ([RWE ]*[RWE]) [0-9a-fx]+$" "\\1" actual "${actual}")
-    expect("stack segment flags" "RW" "${actual}")
-elseif(CHECK STREQUAL "elf-relro")
-    # Full RELRO: a segment made read-only after relocation, and every symbol
-    # bound before the program starts, so nothing in it stays writable.
+    set(actual "${present}" PARENT_SCOPE)
+endfunction()
+
+# The flags stand before the alignment, which differs between linkers.
+function(read_stack_flags)
+    field("GNU_STACK[^\n]*" line)
+    string(REGEX REPLACE "^.* 0x[0-9a-f]+ ([RWE ]*[RWE]) [0-9a-fx]+$" "\\1" line "${line}")
+    set(actual "${line}" PARENT_SCOPE)
+endfunction()
+
+# Full RELRO: a segment made read-only after relocation, and every symbol
+# bound before the program starts, so nothing in it stays writable.
+function(read_relro)
     field("GNU_RELRO" relro)
     field("\\(FLAGS\\)[^\n]*BIND_NOW" now)
     string(REGEX MATCH "BIND_NOW" now "${now}")
     if(dump MATCHES "There is no dynamic section")
         set(now "BIND_NOW") # a plain static program binds nothing after it starts
     endif()
-    expect("read-only-after-relocation segment and binding" "GNU_RELRO BIND_NOW" "${relro} ${now}")
-elseif(CHECK STREQUAL "elf-stack-clash")
-    # The program's own compile unit is the one named src/main.cpp; its
-    # producer lists the switches it was compiled with.
+    set(actual "${relro} ${now}" PARENT_SCOPE)
+endfunction()
+
+# The program's own compile unit is the one named src/main.cpp; its producer
+# lists the switches it was compiled with.
+function(read_recorded_switch)
     string(FIND "${dump}" "src/main.cpp" at)
     if(at EQUAL -1)
         expect("the compile unit src/main.cpp in the debug information" "present" "absent")
@@ -100,17 +100,21 @@ elseif(CHECK STREQUAL "elf-stack-clash")
     string(FIND "${before}" "DW_AT_producer" from REVERSE)
     string(SUBSTRING "${dump}" ${from} -1 producer)
     string(REGEX MATCH "^[^\n]*" producer "${producer}")
-    string(REGEX MATCH "-fstack-clash-protection" actual "${producer}")
-    expect("stack clash protection among the switches the program records" "-fstack-clash-protection" "${actual}")
-elseif(CHECK STREQUAL "stripped")
+    string(REGEX MATCH "-fstack-clash-protection" switch "${producer}")
+    set(actual "${switch}" PARENT_SCOPE)
+endfunction()
+
+function(read_kept_symbols)
     string(REGEX MATCHALL "[ \t]([.]symtab|[.]debug[_a-z]*|HAS_SYMS|HAS_DEBUG)[ \t\n,]" kept "${dump}")
     list(TRANSFORM kept STRIP)
     list(TRANSFORM kept REPLACE ",$" "")
-    expect("symbols and debug information kept in the program" "" "${kept}")
-elseif(CHECK STREQUAL "elf-layout")
-    # Each claim of the layout line configure printed (LAYOUT), against the
-    # program: its form, its linker, and whether its relative relocations are
-    # packed. Where the functions stand is startup-layout.cmake's to check.
+    set(actual "${kept}" PARENT_SCOPE)
+endfunction()
+
+# Each claim of the layout line configure printed (LAYOUT), against the
+# program: its form, its linker, and whether its relative relocations are
+# packed. Where the functions stand is startup-layout.cmake's to check.
+function(read_layout)
     function(summary text pie lld packed out)
         set(words "static, not position independent")
         if(text MATCHES "${pie}")
@@ -132,24 +136,14 @@ elseif(CHECK STREQUAL "elf-layout")
     summary("${dump}" "Type: +DYN" "Linker: [^\n]*LLD" "\\(RELR\\)" program)
     summary("${LAYOUT}" "^static-pie" ", lld," "relative relocations packed" line)
     message(STATUS "layout line: ${LAYOUT}")
-    expect("what the layout line says, against what the program is" "${program}" "${line}")
-elseif(CHECK STREQUAL "elf-relr")
-    field("\\(RELR\\)" actual)
-    expect("packed relative relocations" "(RELR)" "${actual}")
-elseif(CHECK STREQUAL "elf-canary")
-    string(REGEX MATCH "__stack_chk_fail" actual "${dump}")
-    expect("the stack canary's failure call, referred to by the program's code" "__stack_chk_fail" "${actual}")
-elseif(CHECK STREQUAL "entry")
-    # The stripped image says nothing of it: the runtime's start-up calls
-    # whichever entry the program's code defines.
-    string(REGEX MATCHALL " T (w?WinMain|w?main)\n" entries "${dump}")
-    string(REGEX REPLACE " T |\n" "" entries "${entries}")
-    expect("the entry functions the program defines" "${ENTRY}" "${entries}")
-elseif(CHECK STREQUAL "elf-static")
-    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*|INTERP" needs "${dump}")
-    expect("shared libraries and loader needed" "" "${needs}")
-elseif(CHECK STREQUAL "version")
-    # The fixed part of the version resource starts with its signature, 0xFEEF04BD.
+    set(actual "${line}" PARENT_SCOPE)
+    set(expected "${program}" PARENT_SCOPE)
+endfunction()
+
+# The fixed part of the version resource starts with its signature,
+# 0xFEEF04BD; the file version, then the product version, and then
+# "ProductName" and "std-streams" in UTF-16.
+function(read_version_resource)
     string(FIND "${dump}" "bd04effe" at)
     if(at EQUAL -1)
         expect("version resource" "present" "absent")
@@ -168,14 +162,29 @@ elseif(CHECK STREQUAL "version")
         list(JOIN words "." version)
         list(APPEND versions ${version})
     endforeach()
-    expect("file and product version" "${VERSION}.0;${VERSION}.0" "${versions}")
-    # "ProductName", then "std-streams", in UTF-16.
     string(REGEX MATCH "500072006f0064007500630074004e0061006d0065000000(0000)*7300740064002d00730074007200650061006d007300"
                  name "${dump}")
     if(name)
-        set(name "std-streams")
+        list(APPEND versions "std-streams")
     endif()
-    expect("product name" "std-streams" "${name}")
+    set(actual "${versions}" PARENT_SCOPE)
+endfunction()
+
+list(GET check_READ 0 reader)
+if(reader STREQUAL "field")
+    list(GET check_READ 1 regex)
+    field("${regex}" actual)
+elseif(reader STREQUAL "matches")
+    list(GET check_READ 1 regex)
+    string(REGEX MATCHALL "${regex}" actual "${dump}")
+    list(TRANSFORM actual STRIP)
+    list(TRANSFORM actual REPLACE "[ \t]+" " ")
+elseif(COMMAND read_${reader})
+    cmake_language(CALL read_${reader})
 else()
-    message(FATAL_ERROR "no check named \"${CHECK}\"")
+    message(FATAL_ERROR "no reader named \"${reader}\"")
 endif()
+if(NOT DEFINED expected)
+    set(expected "${check_EXPECT}")
+endif()
+expect("${check_WHAT}" "${expected}" "${actual}")

@@ -1,43 +1,37 @@
-# What the image itself must be, read off its headers.
-set(image_checks "")
+# What the image itself must be, read off its headers: the checks are the
+# rows of image-checks.cmake, each registered where the build meets its
+# conditions.
+# The conditions a row's WHEN names.
+set(image_when_windows OFF)
+set(image_when_not_windows ON)
 if(WIN32)
-    set(dump ${CMAKE_OBJDUMP})
-    set(image_checks machine format subsystem imports sleep mitigations version)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(dump ${CMAKE_READELF})
-    set(image_checks elf-stack elf-relro elf-canary)
+    set(image_when_windows ON)
+    set(image_when_not_windows OFF)
+endif()
+set(image_when_elf OFF)
+set(image_when_pie OFF)
+set(image_when_relr OFF)
+set(image_when_static OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(image_when_elf ON)
     if(NOT STD_STREAMS_STATIC_RUNTIME OR STD_STREAMS_STATIC_PIE)
-        list(APPEND image_checks elf-pie)
+        set(image_when_pie ON)
     endif()
-    if(STD_STREAMS_RELR)
-        list(APPEND image_checks elf-relr)
-    endif()
-    if(STD_STREAMS_STATIC_RUNTIME)
-        list(APPEND image_checks elf-static elf-layout)
-    endif()
+    set(image_when_relr ${STD_STREAMS_RELR})
+    set(image_when_static ${STD_STREAMS_STATIC_RUNTIME})
 endif()
+set(image_when_stack_clash ${STD_STREAMS_STACK_CLASH})
 # What ships is stripped.
+set(image_when_shipped OFF)
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    list(APPEND image_checks stripped)
+    set(image_when_shipped ON)
 endif()
-list(APPEND image_checks entry)
-set(entry main)
-if(WIN32)
-    set(entry WinMain)
-endif()
-foreach(check IN LISTS image_checks)
-    set(tool ${dump})
-    if(check MATCHES "^(elf-canary|entry)$")
-        set(tool ${CMAKE_NM}) # these read the object files' symbols
-    endif()
-    add_test(
-        NAME "the image has the contracted ${check}"
-        COMMAND ${CMAKE_COMMAND} "-D DUMP=${tool}" -D EXE=$<TARGET_FILE:std-streams> "-D OBJECTS=$<TARGET_OBJECTS:std-streams>"
-                -D CHECK=${check} -D ENTRY=${entry} -D VERSION=${PROJECT_VERSION} "-D LAYOUT=${STD_STREAMS_LAYOUT}"
-                -P ${CMAKE_CURRENT_SOURCE_DIR}/image-contract.cmake
-    )
-    set_tests_properties("the image has the contracted ${check}" PROPERTIES ${skip_properties})
-endforeach()
+# The tools a row's TOOL names.
+set(image_tool_objdump ${CMAKE_OBJDUMP})
+set(image_tool_readelf ${CMAKE_READELF})
+set(image_tool_gnu-readelf ${GNU_READELF})
+set(image_tool_nm ${CMAKE_NM})
+set(image_tool_none "")
 
 # The compiler's switches, which a stripped image does not show, read off a
 # copy of the program that records them in its debug information.
@@ -46,9 +40,32 @@ if(STD_STREAMS_STACK_CLASH)
     target_compile_options(
         std-streams-recorded PRIVATE -g $<IF:$<CXX_COMPILER_ID:Clang>,-grecord-command-line,-grecord-gcc-switches>
     )
-    add_test(NAME "the program is compiled with stack clash protection"
-             COMMAND ${CMAKE_COMMAND} -D DUMP=${GNU_READELF} -D EXE=$<TARGET_FILE:std-streams-recorded>
-                     -D CHECK=elf-stack-clash -P ${CMAKE_CURRENT_SOURCE_DIR}/image-contract.cmake
-    )
-    set_tests_properties("the program is compiled with stack clash protection" PROPERTIES ${skip_properties})
 endif()
+
+set(image_row 0)
+function(image_check)
+    cmake_parse_arguments(PARSE_ARGV 0 row "" "NAME;OF;TOOL;TEST" "WHEN;DUMP;READ;WHAT;EXPECT")
+    math(EXPR row "${image_row} + 1")
+    set(image_row ${row} PARENT_SCOPE)
+    foreach(condition IN LISTS row_WHEN)
+        if(NOT image_when_${condition})
+            return()
+        endif()
+    endforeach()
+    set(exe $<TARGET_FILE:std-streams>)
+    set(objects $<TARGET_OBJECTS:std-streams>)
+    if(row_OF STREQUAL "recorded")
+        set(exe $<TARGET_FILE:std-streams-recorded>)
+        set(objects $<TARGET_OBJECTS:std-streams-recorded>)
+    endif()
+    set(name "the image has the contracted ${row_NAME}")
+    if(row_TEST)
+        set(name "${row_TEST}")
+    endif()
+    add_test(NAME "${name}"
+             COMMAND ${CMAKE_COMMAND} -D ROW=${row} "-D DUMP=${image_tool_${row_TOOL}}" -D EXE=${exe} "-D OBJECTS=${objects}"
+                     "-D LAYOUT=${STD_STREAMS_LAYOUT}" -P ${CMAKE_CURRENT_SOURCE_DIR}/image-contract.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS image ${skip_properties})
+endfunction()
+include(image-checks.cmake)

@@ -28,6 +28,7 @@ function(check_cross)
     if(NOT LINTIAN)
         skip_without("lintian")
     endif()
+    require_architecture("${PROCESSOR}")
     file(
         WRITE ${WORK_DIR}/toolchain.cmake
         "set(CMAKE_SYSTEM_NAME Linux)\n"
@@ -52,7 +53,7 @@ function(check_cross)
     expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
     run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages -G DEB)
     file(GLOB packages RELATIVE ${build}/packages ${build}/packages/*.deb)
-    expect("the Debian package, named for the target" "std-streams_1.0.0_${ARCHITECTURE}.deb" "${packages}")
+    expect("the Debian package, named for the target" "${facts_deb_prefix}${ARCHITECTURE}.deb" "${packages}")
     run(dpkg-deb --field ${build}/packages/${packages} Architecture)
     expect("the package's architecture" "${ARCHITECTURE}\n" "${output}")
     lintian_passes(${build}/packages/${packages})

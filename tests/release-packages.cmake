@@ -24,6 +24,7 @@ function(check_deb)
     if(NOT dpkg_tool OR NOT dpkg_deb)
         skip_without("dpkg and dpkg-deb")
     endif()
+    require_architecture("${TARGET_PROCESSOR}")
     pack(-G DEB)
     file(GLOB packages RELATIVE ${WORK_DIR} ${WORK_DIR}/*.deb)
     expect("Debian package" "${ARCHIVE}" "${packages}")
@@ -31,7 +32,10 @@ function(check_deb)
     run(dpkg-deb -c ${deb})
     expect_listing(${ARCHIVE} "${output}" "${deb_owner}")
     run(dpkg-deb --field ${deb} Package Version Architecture Maintainer Section)
-    expect("the control fields" "Package: std-streams\nVersion: 1.0.0\nArchitecture: ${ARCHITECTURE}\nMaintainer: The std-streams developers <std-streams@example.org>\nSection: devel\n" "${output}")
+    expect("the control fields"
+           "Package: std-streams\nVersion: ${facts_version}\nArchitecture: ${ARCHITECTURE}\nMaintainer: ${facts_maintainer}\nSection: devel\n"
+           "${output}"
+    )
 
     set(root ${WORK_DIR}/root)
     file(MAKE_DIRECTORY ${root}/var/lib/dpkg/info ${root}/var/lib/dpkg/updates)
@@ -46,7 +50,7 @@ function(check_deb)
     endif()
     run(${dpkg} --install ${deb})
     run(dpkg-query --root=${root} --show --showformat=\${db:Status-Abbrev}\${Version} std-streams)
-    expect("the package's state once installed" "ii 1.0.0" "${output}")
+    expect("the package's state once installed" "ii ${facts_version}" "${output}")
     foreach(file IN ITEMS usr/share/doc/std-streams/copyright usr/share/doc/std-streams/changelog.gz
                           usr/share/man/man1/std-streams.1.gz usr/share/std-streams/std-streams-config.cmake
     )
@@ -66,6 +70,7 @@ function(check_lintian)
     if(NOT LINTIAN)
         skip_without("lintian")
     endif()
+    require_architecture("${TARGET_PROCESSOR}")
     pack(-G DEB)
     lintian_passes(${WORK_DIR}/${ARCHIVE})
 endfunction()
@@ -78,30 +83,65 @@ function(lintian_passes deb)
     expect("lintian's exit status" "0" "${failed}")
 endfunction()
 
-# TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME. Each tool that packs an
-# archive again is made to fail in turn, over a package packed before: cpack
-# must fail, and leave neither the package nor its checksum.
+# TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME. Every tool that packing runs
+# is made to fail in turn, over a package packed before: at once, and after
+# doing all of its work (a gzip that reads all of its input, writes a whole
+# archive and then fails). cpack must fail, and leave neither the package
+# nor its checksum. Tools the build names are replaced through their cpack
+# setting; those found on PATH, by a stand-in earlier on PATH.
 function(check_failed_packing)
+    include(${BUILD_DIR}/CPackConfig.cmake)
     set(kinds TGZ DEB)
+    set(tools_TGZ TAR GZIP)
+    set(tools_DEB GZIP chmod find touch DPKG_DEB)
     if(TARGET_SYSTEM STREQUAL "Windows")
         set(kinds ZIP)
+        set(tools_ZIP STRIP_NONDETERMINISM)
     endif()
-    set(tool_TGZ TAR)
-    set(tool_DEB DPKG_DEB)
-    set(tool_ZIP STRIP_NONDETERMINISM)
-    find_program(failing false REQUIRED) # a path, which CMake does not read as false
     foreach(kind IN LISTS kinds)
-        set(tool ${tool_${kind}})
+        list(FIND CPACK_GENERATOR ${kind} at)
+        if(at EQUAL -1)
+            skip_without("${kind} among the build's packages")
+        endif()
+        foreach(tool IN LISTS tools_${kind})
+            if(tool MATCHES "^[A-Z_]+$" AND NOT CPACK_STD_STREAMS_${tool})
+                skip_without("the build's ${tool}, to stand in for")
+            endif()
+        endforeach()
+    endforeach()
+    set(fakes ${WORK_DIR}/fakes)
+    foreach(kind IN LISTS kinds)
         set(out ${WORK_DIR}/${kind})
         run(${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${out} -G ${kind})
-        execute_process(
-            COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${out} -G ${kind}
-                    -D CPACK_STD_STREAMS_${tool}=${failing}
-            RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
-        )
-        expect("cpack's exit status when its ${tool} fails" "1" "${failed}")
-        file(GLOB left RELATIVE ${out} ${out}/*.*)
-        expect("what is left when its ${tool} fails" "" "${left}")
+        foreach(tool IN LISTS tools_${kind})
+            if(tool MATCHES "^[A-Z_]+$")
+                set(real ${CPACK_STD_STREAMS_${tool}})
+            else()
+                find_program(real_${tool} ${tool} REQUIRED)
+                set(real ${real_${tool}})
+            endif()
+            foreach(way IN ITEMS "at once" "after doing its work")
+                string(MAKE_C_IDENTIFIER "${tool} ${way}" fake)
+                set(body "exit 1")
+                if(way STREQUAL "after doing its work")
+                    set(body "\"${real}\" \"$@\"\nexit 1")
+                endif()
+                file(WRITE ${fakes}/${fake}/${tool} "#!/bin/sh\n${body}\n")
+                file(CHMOD ${fakes}/${fake}/${tool} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+                if(tool MATCHES "^[A-Z_]+$")
+                    set(command ${CMAKE_CPACK_COMMAND} -D CPACK_STD_STREAMS_${tool}=${fakes}/${fake}/${tool})
+                else()
+                    set(command ${CMAKE_COMMAND} -E env PATH=${fakes}/${fake}:$ENV{PATH} ${CMAKE_CPACK_COMMAND})
+                endif()
+                execute_process(
+                    COMMAND ${command} --config ${BUILD_DIR}/CPackConfig.cmake -B ${out} -G ${kind}
+                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+                )
+                expect("cpack's exit status when its ${tool} fails ${way}" "1" "${failed}")
+                file(GLOB left RELATIVE ${out} ${out}/*.*)
+                expect("what is left when its ${tool} fails ${way}" "" "${left}")
+            endforeach()
+        endforeach()
     endforeach()
 endfunction()
 

@@ -95,7 +95,7 @@ function(expect_times build day time stamp)
     endforeach()
     # The manual page is dated the day of the release.
     file(STRINGS ${build}/std-streams.1 title REGEX "^[.]TH ")
-    expect("the manual page's title line" ".TH STD-STREAMS 1 ${day} \"std-streams 1.0.0\" \"User Commands\"" "${title}")
+    expect("the manual page's title line" ".TH STD-STREAMS 1 ${day} \"std-streams ${facts_version}\" \"User Commands\"" "${title}")
     if(TARGET_SYSTEM STREQUAL "Windows")
         run(${DUMP} -p ${build}/std-streams.exe)
         string(REGEX MATCH "Time/Date[ \t]+[^\n]*" found "${output}")
@@ -115,14 +115,19 @@ function(listed_times regex)
 endfunction()
 
 # DUMP: objdump, for the .exe. TARGET_SYSTEM: the build's CMAKE_SYSTEM_NAME.
-# Built and packed with SOURCE_DATE_EPOCH set, and then without it.
+# Built and packed with SOURCE_DATE_EPOCH set, and then without it, each in
+# a time zone where the local day is not the day in UTC; read back in UTC.
 function(check_epoch)
-    # 1700000000 is 14 Nov 2023 22:13:20 UTC.
+    # 1700000000 is 14 Nov 2023 22:13:20 UTC, already the 15th 14 hours ahead.
     set(ENV{SOURCE_DATE_EPOCH} 1700000000)
-    set(ENV{TZ} UTC)
+    set(ENV{TZ} Pacific/Kiritimati)
     build_copy(epoch build)
+    set(ENV{TZ} UTC)
     expect_times(${WORK_DIR}/epoch/std-streams/build 2023-11-14 22:13:20 "Tue Nov 14 22:13:20 2023")
+    # The release day's midnight in UTC is still the day before 11 hours behind.
     unset(ENV{SOURCE_DATE_EPOCH})
+    set(ENV{TZ} Pacific/Pago_Pago)
     build_copy(epoch release-day)
-    expect_times(${WORK_DIR}/epoch/std-streams/release-day 2026-12-22 00:00:00 "Tue Dec 22 00:00:00 2026")
+    set(ENV{TZ} UTC)
+    expect_times(${WORK_DIR}/epoch/std-streams/release-day ${facts_day} 00:00:00 "${facts_stamp}")
 endfunction()

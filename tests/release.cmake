@@ -7,6 +7,7 @@
 #   BUILD_DIR  the build under test     SOURCE_DIR  the tree
 #   WORK_DIR   a folder of its own, emptied first
 #   TOOLCHAIN  the build's toolchain file, if any
+#   TARGET_SYSTEM, TARGET_PROCESSOR  the build's CMAKE_SYSTEM_NAME and _PROCESSOR
 #   EMULATOR   what runs the target's programs here, comma-separated, if anything
 # A check whose tool is missing prints "skip - <reason>" and ends.
 function(run)
@@ -19,6 +20,16 @@ function(run)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
+
+# A Debian package's name and control file need its architecture, typed in
+# facts.cmake for every processor the docs name.
+function(require_architecture processor)
+    if(NOT ARCHITECTURE)
+        message(FATAL_ERROR "no Debian architecture for the processor \"${processor}\": "
+                            "tests/facts.cmake names none (facts_deb_arch_${processor})")
+    endif()
+endfunction()
 
 # Ends the check as skipped, for want of WHAT.
 macro(skip_without what)

@@ -3,28 +3,34 @@
 # and built again elsewhere.
 # A program built for another processor runs there through the emulator.
 list(JOIN child_emulator "," release_emulator)
+# Each is labelled release and by its concern, the file its check is in.
 function(release_test name check)
+    if(check MATCHES "^(installed|subdirectory|fetched|windows-archive)$")
+        set(concern routes)
+    elseif(check MATCHES "^(reproducible|epoch)$")
+        set(concern reproducible)
+    elseif(check MATCHES "^(cross-.*|default-linker|ucrt)$")
+        set(concern cross)
+    else()
+        set(concern packages)
+    endif()
     add_test(
         NAME "${name}"
         COMMAND ${CMAKE_COMMAND} -D CHECK=${check} -D BUILD_DIR=${PROJECT_BINARY_DIR} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
                 -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/release-${check} -D TOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
-                -D TARGET_SYSTEM=${CMAKE_SYSTEM_NAME} "-D EMULATOR=${release_emulator}" ${ARGN}
+                -D TARGET_SYSTEM=${CMAKE_SYSTEM_NAME} -D TARGET_PROCESSOR=${CMAKE_SYSTEM_PROCESSOR}
+                "-D EMULATOR=${release_emulator}" ${ARGN}
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/release.cmake
     )
-    set_tests_properties("${name}" PROPERTIES TIMEOUT 300 ${skip_properties})
+    set_tests_properties("${name}" PROPERTIES TIMEOUT 300 LABELS "release;${concern}" ${skip_properties})
 endfunction()
-# The packages' names and architectures, typed out: each check reads them
-# back from the artefact.
-set(deb_arch_x86_64 amd64)
-set(deb_arch_aarch64 arm64)
-set(deb_arch "${deb_arch_${CMAKE_SYSTEM_PROCESSOR}}")
-if(WIN32)
-    set(top std-streams-1.0.0-win64)
-    set(archive ${top}.zip)
-else()
-    set(top std-streams-1.0.0-Linux)
-    set(archive ${top}.tar.gz)
-endif()
+# The packages' names and architectures come from facts.cmake: each check
+# reads them back from the artefact. A processor that has no Debian
+# architecture there fails the package's checks, saying so.
+set(deb_arch "${facts_deb_arch_${CMAKE_SYSTEM_PROCESSOR}}")
+set(deb ${facts_deb_prefix}${deb_arch}.deb)
+set(archive ${facts_archive_${CMAKE_SYSTEM_NAME}})
+string(REGEX REPLACE "[.](zip|tar[.]gz)$" "" top "${archive}")
 set(contents bin/${CMAKE_EXECUTABLE_PREFIX}std-streams${CMAKE_EXECUTABLE_SUFFIX} share/doc/std-streams/LICENSE
              share/doc/std-streams/README.md share/man/man1/std-streams.1 share/std-streams/std-streams-config-version.cmake
              share/std-streams/std-streams-config.cmake share/std-streams/std-streams-targets-$<LOWER_CASE:$<CONFIG>>.cmake
@@ -49,13 +55,13 @@ endif()
 # A user's build for other processors, with the cross compilers and qemu-user
 # at hand: riscv64's C library has no static-pie start file.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-    foreach(target IN ITEMS "riscv64-linux-gnu;riscv64;riscv64;riscv64" "i686-linux-gnu;i686;i386;i386")
+    foreach(target IN ITEMS "riscv64-linux-gnu;riscv64;riscv64" "i686-linux-gnu;i686;i386")
         list(GET target 0 triplet)
         list(GET target 1 processor)
         list(GET target 2 qemu)
-        list(GET target 3 architecture)
         release_test("a user's toolchain file for ${processor} builds a program that runs under qemu" cross-${processor}
-                     -D TRIPLET=${triplet} -D PROCESSOR=${processor} -D QEMU=qemu-${qemu} -D ARCHITECTURE=${architecture}
+                     -D TRIPLET=${triplet} -D PROCESSOR=${processor} -D QEMU=qemu-${qemu}
+                     -D ARCHITECTURE=${facts_deb_arch_${processor}}
                      -D DUMP=${GNU_READELF} -D LINTIAN=${LINTIAN}
         )
     endforeach()
@@ -65,11 +71,11 @@ if(STD_STREAMS_ORDERED)
 endif()
 if(NOT WIN32)
     release_test("the Debian package installs with dpkg, runs from where it went, and purges clean" deb
-                 -D ARCHIVE=std-streams_1.0.0_${deb_arch}.deb -D ARCHITECTURE=${deb_arch}
+                 -D ARCHIVE=${deb} -D ARCHITECTURE=${deb_arch}
     )
     # lintian judges the package as it ships: from a stripped release build.
     if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
-        release_test("lintian passes the Debian package" lintian -D ARCHIVE=std-streams_1.0.0_${deb_arch}.deb
+        release_test("lintian passes the Debian package" lintian -D ARCHIVE=${deb} -D ARCHITECTURE=${deb_arch}
                      -D LINTIAN=${LINTIAN}
         )
     endif()

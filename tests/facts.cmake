@@ -1,0 +1,20 @@
+# What a release of std-streams is, typed once as literals: the checks hold
+# the build to these, never to what the build says of itself. A new release
+# changes this file and the project's own version and day.
+set(facts_version 1.0.0)
+# The release day, and its midnight UTC as seconds since 1970.
+set(facts_day 2026-12-22)
+set(facts_epoch 1797897600)
+set(facts_stamp "Tue Dec 22 00:00:00 2026") # as objdump shows a PE header's time
+
+set(facts_archive_Linux std-streams-1.0.0-Linux.tar.gz)
+set(facts_archive_Windows std-streams-1.0.0-win64.zip)
+# std-streams_<version>_<Debian architecture>.deb
+set(facts_deb_prefix std-streams_1.0.0_)
+set(facts_maintainer "The std-streams developers <std-streams@example.org>")
+
+# The Debian architecture of every processor the docs name.
+set(facts_deb_arch_x86_64 amd64)
+set(facts_deb_arch_aarch64 arm64)
+set(facts_deb_arch_riscv64 riscv64)
+set(facts_deb_arch_i686 i386)
