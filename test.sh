@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 
 packages="cmake ninja-build g++ clang lld clang-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
 g++-mingw-w64-x86-64-win32 wine wine64 qemu-user g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-i686-linux-gnu
-python3-pytest nodejs golang-go cargo dpkg-dev"
+python3-pytest python3-venv python3-pip twine nodejs golang-go cargo dpkg-dev"
+# Debian's npm comes apart from its nodejs; another nodejs may bring its own.
+command -v npm >/dev/null 2>&1 || packages="$packages npm"
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -31,7 +33,7 @@ fi
 passed=0
 failed=0
 summary=""
-for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-windows; do
+for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-windows npm; do
     echo "=== $preset"
     start=$(date +%s)
     if cmake --workflow --preset "$preset"; then

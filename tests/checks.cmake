@@ -1,5 +1,5 @@
-# Checks of the suite's skips and failures themselves, against inputs that must make them skip
-# or fail.
+# Checks of the suite's own skips and failures, against inputs that must
+# make them skip or fail.
 
 # A check whose tool is missing counts as skipped, through the suite's own
 # skip pattern, never as passed.
