@@ -1,6 +1,7 @@
 # What the package checks share: running a command, skipping, and running a
 # packaged program as a parent would, for its bytes, status and time.
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)

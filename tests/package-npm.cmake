@@ -41,8 +41,8 @@ endmacro()
 function(install_package folder)
     set(tgz ${TGZ})
     if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64)
-        set(tgz ${WORK_DIR}/wrong/std-streams-1.0.0.tgz)
-        repack(${tgz} 022 UTC 1797897600)
+        set(tgz ${WORK_DIR}/wrong/std-streams-${facts_version}.tgz)
+        repack(${tgz} 022 UTC ${facts_epoch})
     endif()
     set(project ${WORK_DIR}/${folder})
     file(WRITE ${project}/package.json "{ \"name\": \"users-tests\", \"private\": true }\n")
@@ -77,15 +77,15 @@ endfunction()
 # EPOCH: the build's fixed time. READELF, OBJDUMP: what read the programs.
 function(check_contents)
     set(ENV{TZ} UTC)
-    repack(${WORK_DIR}/one/std-streams-1.0.0.tgz 077 Pacific/Kiritimati ${EPOCH})
+    repack(${WORK_DIR}/one/std-streams-${facts_version}.tgz 077 Pacific/Kiritimati ${EPOCH})
     file(SHA256 ${TGZ} built)
-    file(SHA256 ${WORK_DIR}/one/std-streams-1.0.0.tgz again)
+    file(SHA256 ${WORK_DIR}/one/std-streams-${facts_version}.tgz again)
     expect("the package packed again under another umask in another time zone" "${built}" "${again}")
     file(READ ${TGZ}.sha256 listed)
-    expect("the checksum file of the package" "${built}  std-streams-1.0.0.tgz\n" "${listed}")
+    expect("the checksum file of the package" "${built}  std-streams-${facts_version}.tgz\n" "${listed}")
 
-    repack(${WORK_DIR}/other/std-streams-1.0.0.tgz 022 UTC 1700000000) # 2023-11-14 22:13:20 UTC
-    run(${TAR} --full-time -tvzf ${WORK_DIR}/other/std-streams-1.0.0.tgz)
+    repack(${WORK_DIR}/other/std-streams-${facts_version}.tgz 022 UTC 1700000000) # 2023-11-14 22:13:20 UTC
+    run(${TAR} --full-time -tvzf ${WORK_DIR}/other/std-streams-${facts_version}.tgz)
     string(REGEX REPLACE " +[0-9]+ 2023-11-14 22:13:20 " " at the time " listing "${output}")
     set(file "-rw-r--r-- 0/0 at the time package")
     set(program "-rwxr-xr-x 0/0 at the time package")
@@ -118,7 +118,7 @@ ${file}/package.json" "${listing}"
         string(APPEND fields "${field} ${value}\n")
     endforeach()
     expect("the package's fields" "name std-streams
-version 1.0.0
+version ${facts_version}
 main index.js
 os [ \"linux\", \"win32\" ]
 cpu [ \"x64\", \"arm64\" ]

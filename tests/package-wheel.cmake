@@ -50,7 +50,7 @@ function(wheel_under_test)
     endif()
     file(MAKE_DIRECTORY ${WORK_DIR}/wrong)
     file(COPY_FILE ${WRONG} ${WORK_DIR}/wrong/${program_name})
-    run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py 1.0.0 ${WORK_DIR}/wrong/${program_name} ${SOURCE_DIR}/LICENSE
+    run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py ${facts_version} ${WORK_DIR}/wrong/${program_name} ${SOURCE_DIR}/LICENSE
         ${WORK_DIR}/wrong
     )
     set(wheel ${output} PARENT_SCOPE)
@@ -115,7 +115,7 @@ function(check_contents)
     list(TRANSFORM tags PREPEND "Tag: py3-none-")
     list(JOIN tags "\n" tags)
     set(at "2023-11-14 22:13:20")
-    set(info std_streams-1.0.0.dist-info)
+    set(info std_streams-${facts_version}.dist-info)
     expect("the wheel's entries, tags, program and record"
            "100644 ${at} std_streams/__init__.py
 100644 ${at} std_streams/__main__.py
@@ -144,7 +144,7 @@ function(check_tags)
         endif()
         file(MAKE_DIRECTORY ${WORK_DIR}/${which})
         file(COPY_FILE ${program} ${WORK_DIR}/${which}/${program_name})
-        run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py 1.0.0 ${WORK_DIR}/${which}/${program_name}
+        run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py ${facts_version} ${WORK_DIR}/${which}/${program_name}
             ${SOURCE_DIR}/LICENSE ${WORK_DIR}/${which}
         )
         string(REGEX REPLACE ".*-py3-none-(.*)[.]whl$" "\\1" tag "${output}")

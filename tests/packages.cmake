@@ -38,7 +38,7 @@ else()
     set(facts "|release: ${dynamic_facts}: ${dynamic_tags}|wrong: ${dynamic_facts}: ${dynamic_tags}")
 endif()
 string(REPLACE "," "." wheel_tag "${tags}")
-set(wheel_inputs -D PYTHON=${STD_STREAMS_PYTHON} -D WHEEL=std_streams-1.0.0-py3-none-${wheel_tag}.whl
+set(wheel_inputs -D PYTHON=${STD_STREAMS_PYTHON} -D WHEEL=std_streams-${facts_version}-py3-none-${wheel_tag}.whl
                  -D PROGRAM=$<TARGET_FILE:std-streams>
 )
 function(wheel_test name check folder)
@@ -116,7 +116,7 @@ if(STD_STREAMS_NPM)
     find_program(QEMU_AARCH64 qemu-aarch64)
     find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
     find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
-    set(npm_inputs -D TGZ=${PROJECT_BINARY_DIR}/std-streams-1.0.0.tgz -D PROGRAM=$<TARGET_FILE:std-streams> -D NPM=${NPM}
+    set(npm_inputs -D TGZ=${PROJECT_BINARY_DIR}/std-streams-${facts_version}.tgz -D PROGRAM=$<TARGET_FILE:std-streams> -D NPM=${NPM}
                    -D NODE=${NODE} -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP}
     )
     function(npm_test name check folder)
