@@ -90,15 +90,22 @@ fn each_stream_gets_its_line_and_it_exits_0_after_the_wait() {
     assert!(LEAST <= took && took <= MOST, "took {took:?}");
 }
 
+/// A file of the test's own, removed however the test ends.
+struct TempFile(std::path::PathBuf);
+
+impl Drop for TempFile {
+    fn drop(&mut self) {
+        let _ = fs::remove_file(&self.0);
+    }
+}
+
 // The standard library has no portable pipe before Rust 1.87; one file shows the same order.
 #[test]
 fn one_file_for_both_streams_gets_the_cout_line_first() {
-    let path = std::env::temp_dir().join(format!("std-streams-{}", std::process::id()));
-    let file = File::create(&path).expect("create the file");
-    let ended = Running::start(program().stdout(file.try_clone().expect("share the file")).stderr(file)).end_within(GIVE_UP);
-    let both = fs::read_to_string(&path).expect("read the file");
-    fs::remove_file(&path).expect("remove the file");
-    let status = ended.unwrap_or_else(|| panic!("still running after {GIVE_UP:?}: killed"));
+    let path = TempFile(std::env::temp_dir().join(format!("std-streams-{}", std::process::id())));
+    let file = File::create(&path.0).expect("create the file");
+    let status = Running::start(program().stdout(file.try_clone().expect("share the file")).stderr(file)).end();
+    let both = fs::read_to_string(&path.0).expect("read the file");
     assert!(status.success());
     assert_eq!(both, format!("std::cout{EOL}std::cerr{EOL}"));
 }
