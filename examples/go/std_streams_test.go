@@ -62,6 +62,7 @@ func line(text string) string {
 // and says how long that took. At giveUp the child is killed and reaped, and
 // the test stops.
 func run(t *testing.T, stdout, stderr io.Writer) (time.Duration, error) {
+	t.Helper()
 	ctx, cancel := context.WithTimeout(context.Background(), giveUp)
 	defer cancel()
 	cmd := exec.CommandContext(ctx, program())

@@ -76,11 +76,12 @@ def test_one_pipe_for_both_streams_gets_the_cout_line_first(program):
 def test_terminate_during_the_wait_ends_it_at_once(start):
     child = start(stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     assert child.stderr.readline() == b"std::cerr" + EOL  # both lines are out: the wait has begun
-    child.terminate()  # SIGTERM on POSIX; TerminateProcess(handle, 1) on Windows
     sent = time.monotonic()
+    child.terminate()  # SIGTERM on POSIX; TerminateProcess(handle, 1) on Windows
     try:
         status = child.wait(timeout=ENDS_WITHIN_S)
     except subprocess.TimeoutExpired:
         pytest.fail(f"still running {ENDS_WITHIN_S} s after it was told to end")
-    assert time.monotonic() - sent <= ENDS_WITHIN_S
+    seconds = time.monotonic() - sent
+    assert seconds <= ENDS_WITHIN_S, f"ended {seconds:.3f} s after it was told to"
     assert status == (1 if sys.platform == "win32" else -signal.SIGTERM)

@@ -136,8 +136,8 @@ fn terminate_during_the_wait_ends_it_at_once() {
     });
     let line = first_line.recv_timeout(GIVE_UP).expect("no cerr line in time");
     assert_eq!(line, format!("std::cerr{EOL}")); // both lines are out: the wait has begun
-    terminate(&mut child.0);
     let sent = Instant::now();
+    terminate(&mut child.0);
     let status = child.end_within(ENDS_WITHIN).expect("still running after it was told to end");
     assert!(sent.elapsed() <= ENDS_WITHIN, "ended {:?} after it was told to", sent.elapsed());
     #[cfg(unix)]
