@@ -25,8 +25,9 @@ const least, most = 4900 * time.Millisecond, 6000 * time.Millisecond
 // Every test gives up at twice the longest run it accepts, and kills the child.
 const giveUp = 12 * time.Second
 
-// Killed during the wait, it ends at once: within 13 ms with 32 at once on 2
-// busy cores. The rest is room for slower parents; a 2 s late end fails.
+// Killed during the wait, it ends at once: here within 19 ms of the signal,
+// with 32 at once on 2 busy cores. The rest is room for a slower parent;
+// a 2 s late end fails.
 const endsWithin = 500 * time.Millisecond
 
 func program() string {

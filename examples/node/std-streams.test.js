@@ -20,8 +20,9 @@ const leastMs = 4900;
 const mostMs = 6000;
 // Every test gives up at twice the longest run it accepts, and kills the child.
 const giveUpMs = 12000;
-// Killed during the wait, it ends at once: within 13 ms with 32 at once on 2
-// busy cores. The rest is room for slower parents; a 2 s late end fails.
+// Killed during the wait, it ends at once: here within 135 ms of the signal,
+// with 32 at once in one node process on 2 busy cores. The rest is room for
+// a slower parent; a 2 s late end fails.
 const endsWithinMs = 500;
 
 // Starts the program for test t. `ended` resolves once it has ended and its

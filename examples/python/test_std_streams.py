@@ -20,8 +20,9 @@ EOL = b"\r\n" if sys.platform == "win32" else b"\n"  # the Windows build writes 
 LEAST_S, MOST_S = 4.9, 6.0
 # Every test gives up at twice the longest run it accepts, and kills the child.
 GIVE_UP_S = 12
-# Killed during the wait, it ends at once: within 13 ms with 32 at once on 2
-# busy cores. The rest is room for slower parents; a 2 s late end fails.
+# Killed during the wait, it ends at once: here within 17 ms of the signal,
+# with 32 at once on 2 busy cores. The rest is room for a slower parent;
+# a 2 s late end fails.
 ENDS_WITHIN_S = 0.5
 
 

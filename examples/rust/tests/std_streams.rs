@@ -14,8 +14,9 @@ const LEAST: Duration = Duration::from_millis(4900);
 const MOST: Duration = Duration::from_millis(6000);
 // Every test gives up at twice the longest run it accepts, and kills the child.
 const GIVE_UP: Duration = Duration::from_secs(12);
-// Killed during the wait, it ends at once: within 13 ms with 32 at once on 2
-// busy cores. The rest is room for slower parents; a 2 s late end fails.
+// Killed during the wait, it ends at once: here within 16 ms of the signal,
+// with 32 at once on 2 busy cores. The rest is room for a slower parent;
+// a 2 s late end fails.
 const ENDS_WITHIN: Duration = Duration::from_millis(500);
 
 // The Windows build writes CR LF.
