@@ -91,7 +91,7 @@ fn each_stream_gets_its_line_and_it_exits_0_after_the_wait() {
     assert!(LEAST <= took && took <= MOST, "took {took:?}");
 }
 
-/// A file of the test's own, removed however the test ends.
+/// A file of the test's own, in cargo's folder for them, removed however the test ends.
 struct TempFile(std::path::PathBuf);
 
 impl Drop for TempFile {
@@ -103,7 +103,7 @@ impl Drop for TempFile {
 // The standard library has no portable pipe before Rust 1.87; one file shows the same order.
 #[test]
 fn one_file_for_both_streams_gets_the_cout_line_first() {
-    let path = TempFile(std::env::temp_dir().join(format!("std-streams-{}", std::process::id())));
+    let path = TempFile(std::path::Path::new(env!("CARGO_TARGET_TMPDIR")).join(format!("both-{}", std::process::id())));
     let file = File::create(&path.0).expect("create the file");
     let status = Running::start(program().stdout(file.try_clone().expect("share the file")).stderr(file)).end();
     let both = fs::read_to_string(&path.0).expect("read the file");
