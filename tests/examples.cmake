@@ -9,11 +9,27 @@ if(STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING)
     find_program(EXAMPLE_go go HINTS /usr/lib/go/bin /usr/bin)
     find_program(EXAMPLE_rust cargo HINTS /usr/bin)
     find_program(EXAMPLE_RUSTC rustc HINTS /usr/bin)
+    find_program(EXAMPLE_PGREP pgrep)
     set(EXAMPLE_cmake ${CMAKE_COMMAND})
     set(why_python "install python3-pytest")
     set(why_node "install nodejs")
     set(why_go "install golang-go")
     set(why_rust "install cargo")
+    # How long each runner may take, whatever it meets: each test gives up
+    # at 12 s; pytest and node:test run their three tests one by one, the
+    # others at once.
+    set(within_python 30)
+    set(within_node 30)
+    set(within_go 20)
+    set(within_rust 20)
+    set(within_cmake 20)
+    # Against a program that exits 1: the tests that assert the status fail.
+    # In Go and Rust the order test asserts it too.
+    set(exits_1_python "2 passed, 1 failed")
+    set(exits_1_node "2 passed, 1 failed")
+    set(exits_1_go "1 passed, 2 failed")
+    set(exits_1_rust "1 passed, 2 failed")
+    set(exits_1_cmake "2 passed, 1 failed")
     # One run of an example, checked to count EXPECTED; ARGN gives its work
     # folder and the program it runs against.
     function(example_test example name expected)
@@ -21,20 +37,29 @@ if(STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING)
         add_test(NAME "the ${example} example ${name}"
                  COMMAND ${CMAKE_COMMAND} -D EXAMPLE=${example} -D TOOL=${tool} "-D WHY=${why_${example}}"
                          -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D BUILD_DIR=${PROJECT_BINARY_DIR} -D RUSTC=${EXAMPLE_RUSTC}
-                         "-D EXPECTED=${expected}" ${ARGN} -P ${CMAKE_CURRENT_SOURCE_DIR}/example.cmake
+                         -D PGREP=${EXAMPLE_PGREP} -D WITHIN_S=${within_${example}} "-D EXPECTED=${expected}" ${ARGN}
+                         -P ${CMAKE_CURRENT_SOURCE_DIR}/example.cmake
         )
-        set_tests_properties("the ${example} example ${name}" PROPERTIES ${skip_properties} TIMEOUT 180)
+        set_tests_properties("the ${example} example ${name}" PROPERTIES ${skip_properties} TIMEOUT 240 LABELS examples)
+    endfunction()
+    # Against a wrong child: its name, what the test says, and the count.
+    function(example_fails example child name expected)
+        example_test(${example} "${name}" "${expected}"
+                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/example-${example}-${child}
+                     -D PROGRAM=$<TARGET_FILE:std-streams-${child}>
+        )
     endfunction()
     foreach(example IN ITEMS python node go rust cmake)
         set(work ${CMAKE_CURRENT_BINARY_DIR}/example-${example})
-        example_test(${example} "passes against the installed std-streams" "3 passed, 0 failed" -D WORK_DIR=${work}
-                     -D PREFIX=${work}/prefix
+        example_test(${example} "passes against the installed std-streams, leaving nothing running" "3 passed, 0 failed"
+                     -D WORK_DIR=${work} -D PREFIX=${work}/prefix
         )
-        example_test(${example} "fails against a program that waits 4 s" "2 passed, 1 failed" -D WORK_DIR=${work}-waits-4s
-                     -D PROGRAM=$<TARGET_FILE:std-streams-waits-4s>
+        example_fails(${example} waits-4s "fails against a program that waits 4 s" "2 passed, 1 failed")
+        example_fails(${example} cerr-first "fails against a program that writes the cerr line first" "2 passed, 1 failed")
+        example_fails(${example} exits-1 "fails against a program that exits 1" "${exits_1_${example}}")
+        example_fails(${example} ignores-sigterm "fails in time against a program that ignores SIGTERM, leaving nothing running"
+                      "0 passed, 3 failed"
         )
-        example_test(${example} "fails against a program that writes the cerr line first" "2 passed, 1 failed"
-                     -D WORK_DIR=${work}-cerr-first -D PROGRAM=$<TARGET_FILE:std-streams-cerr-first>
-        )
+        example_fails(${example} sigterm-2s-late "fails against a program that dies of SIGTERM 2 s late" "2 passed, 1 failed")
     endforeach()
 endif()

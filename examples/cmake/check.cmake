@@ -1,4 +1,4 @@
-# cmake -D CHILD=program -D CHECK=name -D MOST_MS=6000 [-D WINDOWS=1] -P check.cmake
+# cmake -D CHILD=program -D CHECK=name -D MOST_MS=6000 -D GIVE_UP_S=12 [-D WINDOWS=1] -P check.cmake
 # Files keep the exact bytes: OUTPUT_VARIABLE would drop the CR of CR LF.
 set(eol 0a)
 if(WINDOWS)
@@ -13,14 +13,26 @@ function(expect what wanted got)
     endif()
 endfunction()
 
-# Runs the child with ARGN added to execute_process; sets status and ms.
-function(run)
+# Runs execute_process with ARGN; sets status (the result of each command) and ms.
+# Every call has a TIMEOUT: at its end execute_process kills what it started.
+function(timed)
     string(TIMESTAMP start "%s%f") # microseconds
-    execute_process(COMMAND ${CHILD} RESULT_VARIABLE result ${ARGN})
+    execute_process(${ARGN} RESULTS_VARIABLE results)
     string(TIMESTAMP end "%s%f")
     math(EXPR took "(${end} - ${start}) / 1000")
-    set(status "${result}" PARENT_SCOPE)
+    set(status "${results}" PARENT_SCOPE)
     set(ms ${took} PARENT_SCOPE)
+endfunction()
+
+# Runs the child to its end with ARGN added to execute_process; sets status
+# and ms. At GIVE_UP_S the child is killed and the check fails.
+function(run)
+    timed(COMMAND ${CHILD} TIMEOUT ${GIVE_UP_S} ${ARGN})
+    if(status STREQUAL "Process terminated due to timeout")
+        message(FATAL_ERROR "still running after ${GIVE_UP_S} s: killed")
+    endif()
+    set(status "${status}" PARENT_SCOPE)
+    set(ms ${ms} PARENT_SCOPE)
 endfunction()
 
 set(out ${CMAKE_CURRENT_BINARY_DIR}/${CHECK}.out)
@@ -40,8 +52,24 @@ elseif(CHECK STREQUAL "one-file-gets-the-cout-line-first")
     run(OUTPUT_FILE ${out} ERROR_FILE ${out}) # one file for both streams
     file(READ ${out} got HEX)
     expect("both streams" "${cout}${cerr}" "${got}")
+elseif(CHECK STREQUAL "sigterm-ends-it-at-once")
+    # The first sh prints its pid and becomes the child, both streams on the
+    # pipe. The second reads the pid and both lines (the wait has begun),
+    # sends SIGTERM and reads on to the end of the pipe: the child's end.
+    # No semicolons: a function call would split the script at them.
+    timed(COMMAND sh -c [[echo $$ && exec "$@" 2>&1]] sh ${CHILD}
+          COMMAND sh -c [[read pid && read line && read line && kill -TERM "$pid" && exec cat >/dev/null]]
+          TIMEOUT ${GIVE_UP_S})
+    expect("how the child, then the sh that signals it, ended" "Subprocess terminated;0" "${status}")
+    # Its wait is 5 s, so only the signal ends it this soon. From its start,
+    # with the lines and the signal, it took at most 125 ms natively and 212 ms
+    # under qemu-user, with 32 and 16 at once on 2 busy cores; 2 s late fails.
+    if(ms GREATER 1000)
+        message(FATAL_ERROR "ended ${ms} ms after its start, expected at most 1000 ms")
+    endif()
 elseif(CHECK STREQUAL "a-timeout-ends-it")
-    run(TIMEOUT 2 OUTPUT_FILE ${out} ERROR_FILE ${err}) # killed once the wait is under way
+    # Windows has no SIGTERM: a timeout ends it with TerminateProcess.
+    timed(COMMAND ${CHILD} TIMEOUT 2 OUTPUT_FILE ${out} ERROR_FILE ${err}) # once the wait is under way
     expect("how it ended" "Process terminated due to timeout" "${status}")
     if(ms LESS 2000 OR ms GREATER 4000)
         message(FATAL_ERROR "took ${ms} ms, expected 2000 to 4000 ms")

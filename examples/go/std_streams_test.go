@@ -1,12 +1,16 @@
 // std-streams as the child process of Go tests.
 //
 // Names the program by the variable STD_STREAMS, else finds std-streams on PATH.
-// Run with: go test ./... (in examples/go)
+// Run with: go test -count=1 ./... (in examples/go)
 package stdstreams_test
 
 import (
 	"bufio"
 	"bytes"
+	"context"
+	"flag"
+	"fmt"
+	"io"
 	"os"
 	"os/exec"
 	"runtime"
@@ -18,11 +22,33 @@ import (
 // Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
 const least, most = 4900 * time.Millisecond, 6000 * time.Millisecond
 
+// Every test gives up at twice the longest run it accepts, and kills the child.
+const giveUp = 12 * time.Second
+
+// Killed during the wait, it ends at once: here within 19 ms of the signal,
+// with 32 at once on 2 busy cores. The rest is room for a slower parent;
+// a 2 s late end fails.
+const endsWithin = 500 * time.Millisecond
+
 func program() string {
 	if p := os.Getenv("STD_STREAMS"); p != "" {
 		return p
 	}
 	return "std-streams"
+}
+
+// Go's test cache keys on the test's own files and environment, never on a
+// program outside the module: a changed std-streams at the same path would
+// pass "(cached)". So the tests run only with -count, which turns the cache off.
+func TestMain(m *testing.M) {
+	flag.Parse()
+	counted := false
+	flag.Visit(func(f *flag.Flag) { counted = counted || f.Name == "test.count" })
+	if !counted {
+		fmt.Fprintln(os.Stderr, "run with go test -count=1: Go's test cache cannot see a changed std-streams")
+		os.Exit(2)
+	}
+	os.Exit(m.Run())
 }
 
 // The Windows build writes CR LF.
@@ -33,14 +59,28 @@ func line(text string) string {
 	return text + "\n"
 }
 
-func TestEachStreamGetsItsLineAndItExits0AfterTheWait(t *testing.T) {
-	t.Parallel()
-	var stdout, stderr bytes.Buffer
-	cmd := exec.Command(program())
-	cmd.Stdout, cmd.Stderr = &stdout, &stderr
+// run runs the program to its end, writing its streams to stdout and stderr,
+// and says how long that took. At giveUp the child is killed and reaped, and
+// the test stops.
+func run(t *testing.T, stdout, stderr io.Writer) (time.Duration, error) {
+	t.Helper()
+	ctx, cancel := context.WithTimeout(context.Background(), giveUp)
+	defer cancel()
+	cmd := exec.CommandContext(ctx, program())
+	cmd.Stdout, cmd.Stderr = stdout, stderr
 	start := time.Now()
 	err := cmd.Run()
 	took := time.Since(start)
+	if ctx.Err() != nil {
+		t.Fatalf("still running after %v: killed", giveUp)
+	}
+	return took, err
+}
+
+func TestEachStreamGetsItsLineAndItExits0AfterTheWait(t *testing.T) {
+	t.Parallel()
+	var stdout, stderr bytes.Buffer
+	took, err := run(t, &stdout, &stderr)
 	if err != nil {
 		t.Fatalf("run: %v", err)
 	}
@@ -58,9 +98,8 @@ func TestEachStreamGetsItsLineAndItExits0AfterTheWait(t *testing.T) {
 func TestOnePipeForBothStreamsGetsTheCoutLineFirst(t *testing.T) {
 	t.Parallel()
 	var both bytes.Buffer
-	cmd := exec.Command(program())
-	cmd.Stdout, cmd.Stderr = &both, &both // one writer: exec gives both streams one pipe
-	if err := cmd.Run(); err != nil {
+	// One writer: exec gives both streams one pipe.
+	if _, err := run(t, &both, &both); err != nil {
 		t.Fatalf("run: %v", err)
 	}
 	if got, want := both.String(), line("std::cout")+line("std::cerr"); got != want {
@@ -68,9 +107,11 @@ func TestOnePipeForBothStreamsGetsTheCoutLineFirst(t *testing.T) {
 	}
 }
 
-func TestTerminateDuringTheWaitEndsIt(t *testing.T) {
+func TestTerminateDuringTheWaitEndsItAtOnce(t *testing.T) {
 	t.Parallel()
-	cmd := exec.Command(program())
+	ctx, cancel := context.WithTimeout(context.Background(), giveUp) // kills the child at giveUp
+	t.Cleanup(cancel)
+	cmd := exec.CommandContext(ctx, program())
 	stderr, err := cmd.StderrPipe()
 	if err != nil {
 		t.Fatal(err)
@@ -78,15 +119,34 @@ func TestTerminateDuringTheWaitEndsIt(t *testing.T) {
 	if err := cmd.Start(); err != nil {
 		t.Fatalf("start: %v", err)
 	}
-	if _, err := bufio.NewReader(stderr).ReadString('\n'); err != nil { // both lines are out: the wait has begun
-		t.Fatalf("read the cerr line: %v", err)
+	first, _ := bufio.NewReader(stderr).ReadString('\n') // returns at giveUp at the latest
+	ended := make(chan struct{})
+	go func() {
+		cmd.Wait()
+		close(ended)
+	}()
+	// However the test ends, the child is killed and reaped.
+	t.Cleanup(func() {
+		cancel()
+		<-ended
+	})
+	if want := line("std::cerr"); first != want { // both lines are out: the wait has begun
+		t.Fatalf("cerr line %q, want %q", first, want)
 	}
+	sent := time.Now()
 	if runtime.GOOS == "windows" {
 		cmd.Process.Kill() // TerminateProcess(handle, 1)
 	} else {
 		cmd.Process.Signal(syscall.SIGTERM)
 	}
-	cmd.Wait()
+	select {
+	case <-ended:
+	case <-time.After(endsWithin):
+		t.Fatalf("still running %v after it was told to end", endsWithin)
+	}
+	if took := time.Since(sent); took > endsWithin {
+		t.Errorf("ended %v after it was told to, want at most %v", took, endsWithin)
+	}
 	status := cmd.ProcessState.Sys().(syscall.WaitStatus)
 	if runtime.GOOS == "windows" {
 		if status.ExitStatus() != 1 {

@@ -5,10 +5,12 @@
 'use strict';
 const assert = require('node:assert');
 const { spawn } = require('node:child_process');
+const { once } = require('node:events');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
+const { setTimeout: delay } = require('node:timers/promises');
 
 const program = process.env.STD_STREAMS || 'std-streams';
 const eol = process.platform === 'win32' ? '\r\n' : '\n'; // the Windows build writes CR LF
@@ -16,29 +18,61 @@ const eol = process.platform === 'win32' ? '\r\n' : '\n'; // the Windows build w
 // Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
 const leastMs = 4900;
 const mostMs = 6000;
+// Every test gives up at twice the longest run it accepts, and kills the child.
+const giveUpMs = 12000;
+// Killed during the wait, it ends at once: here within 135 ms of the signal,
+// with 32 at once in one node process on 2 busy cores. The rest is room for
+// a slower parent; a 2 s late end fails.
+const endsWithinMs = 500;
 
-// Runs the program to its end; resolves to its bytes, how it ended and how long it took.
-function run(stdio) {
-  return new Promise((resolve, reject) => {
-    const start = process.hrtime.bigint();
-    const child = spawn(program, [], { stdio });
-    const out = [];
-    const err = [];
-    child.stdout?.on('data', (chunk) => out.push(chunk));
-    child.stderr?.on('data', (chunk) => err.push(chunk));
-    child.on('error', reject);
-    child.on('close', (code, signal) => resolve({
-      code,
-      signal,
-      ms: Number(process.hrtime.bigint() - start) / 1e6,
-      stdout: Buffer.concat(out).toString('latin1'),
-      stderr: Buffer.concat(err).toString('latin1'),
-    }));
+// Starts the program for test t. `ended` resolves once it has ended and its
+// pipes are closed, and rejects if it was still running at giveUpMs and had to
+// be killed. However the test ends, t.after kills it and waits for its end.
+function start(t, stdio) {
+  const child = spawn(program, [], { stdio });
+  let gaveUp = false;
+  const timer = setTimeout(() => {
+    gaveUp = true;
+    child.kill('SIGKILL');
+  }, giveUpMs);
+  const ended = new Promise((resolve, reject) => {
+    child.on('error', (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    child.on('close', (code, signal) => {
+      clearTimeout(timer);
+      if (gaveUp) reject(new Error(`still running after ${giveUpMs} ms: killed`));
+      else resolve({ code, signal, at: process.hrtime.bigint() });
+    });
   });
+  t.after(async () => {
+    child.kill('SIGKILL'); // does nothing once it has ended
+    await ended.catch(() => {});
+  });
+  return { child, ended };
 }
 
-test('each stream gets its line and it exits 0 after the wait', async () => {
-  const got = await run(['ignore', 'pipe', 'pipe']);
+// Runs the program to its end; resolves to its bytes, how it ended and how long it took.
+async function run(t, stdio) {
+  const begin = process.hrtime.bigint();
+  const { child, ended } = start(t, stdio);
+  const out = [];
+  const err = [];
+  child.stdout?.on('data', (chunk) => out.push(chunk));
+  child.stderr?.on('data', (chunk) => err.push(chunk));
+  const { code, signal, at } = await ended;
+  return {
+    code,
+    signal,
+    ms: Number(at - begin) / 1e6,
+    stdout: Buffer.concat(out).toString('latin1'),
+    stderr: Buffer.concat(err).toString('latin1'),
+  };
+}
+
+test('each stream gets its line and it exits 0 after the wait', async (t) => {
+  const got = await run(t, ['ignore', 'pipe', 'pipe']);
   assert.strictEqual(got.stdout, 'std::cout' + eol);
   assert.strictEqual(got.stderr, 'std::cerr' + eol);
   assert.strictEqual(got.code, 0);
@@ -46,12 +80,12 @@ test('each stream gets its line and it exits 0 after the wait', async () => {
 });
 
 // Node cannot hand one pipe to both streams; one file shows the same order.
-test('one file for both streams gets the cout line first', async () => {
+test('one file for both streams gets the cout line first', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'std-streams-'));
   const file = path.join(folder, 'both');
   const fd = fs.openSync(file, 'w');
   try {
-    await run(['ignore', fd, fd]);
+    await run(t, ['ignore', fd, fd]);
     assert.strictEqual(fs.readFileSync(file, 'latin1'), 'std::cout' + eol + 'std::cerr' + eol);
   } finally {
     fs.closeSync(fd);
@@ -59,10 +93,14 @@ test('one file for both streams gets the cout line first', async () => {
   }
 });
 
-test('terminate during the wait ends it', async () => {
-  const child = spawn(program, [], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  child.stderr.once('data', () => child.kill('SIGTERM')); // both lines are out: the wait has begun
+test('terminate during the wait ends it at once', async (t) => {
+  const { child, ended } = start(t, ['ignore', 'ignore', 'pipe']);
+  await Promise.race([once(child.stderr, 'data'), ended]); // both lines are out: the wait has begun
+  const sent = process.hrtime.bigint();
+  child.kill('SIGTERM');
+  const end = await Promise.race([ended, delay(endsWithinMs, null)]);
+  assert.ok(end, `still running ${endsWithinMs} ms after it was told to end`);
+  assert.ok(Number(end.at - sent) / 1e6 <= endsWithinMs, `ended ${Number(end.at - sent) / 1e6} ms after`);
   // On Windows Node ends it with TerminateProcess and still reports SIGTERM.
-  assert.deepStrictEqual(await ended, { code: null, signal: 'SIGTERM' });
+  assert.deepStrictEqual({ code: end.code, signal: end.signal }, { code: null, signal: 'SIGTERM' });
 });
