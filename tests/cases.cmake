@@ -12,7 +12,8 @@ endif()
 std_streams_tool(std-streams-test)
 # How long past its wait the child may take to end: a child built with the
 # sanitizers checks for leaks as it exits. Either stays under 500 ms, so a
-# wait 10% long fails.
+# wait 10% long fails; both are set from "Measured spreads" in
+# doc/developing.md.
 set(long_ms 300)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
     set(long_ms 450)

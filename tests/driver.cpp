@@ -132,12 +132,10 @@ const std::vector<Case> cases = {
 // nearest and the farthest ends of those spans: the farthest must reach the
 // shortest wait allowed, the nearest must not pass the longest. A parent
 // held up only widens the spans. What is left is the child's own: its timer
-// and its teardown on a loaded machine. Pinned to 2 cores beside two busy
-// loops, every suite at its own -j and with every case at once, the wait
-// after a line stayed within 5000.5 and 5035 ms, and in the sanitizer build,
-// whose child checks for leaks as it exits, within 5008 and 5217 ms; on one
-// core beside a busy loop, that child ended up to 341 ms after its wait.
-// The build says which it is (STD_STREAMS_LONG_MS).
+// and its teardown on a loaded machine, which the sanitizer build's child
+// makes longer as it checks for leaks at exit; the build says which it is
+// (STD_STREAMS_LONG_MS). The spreads these bounds were set from are under
+// "Measured spreads" in doc/developing.md.
 constexpr double wait_ms = 5000;
 constexpr double short_ms = 100; // what a timer may cut short
 constexpr double long_ms = STD_STREAMS_LONG_MS; // a late wake-up and the teardown after the wait

@@ -25,8 +25,9 @@ const std::vector<std::pair<Needs, const char*>> lacking = {
     {Needs::null_handle, "POSIX has no null handle apart from a closed descriptor"},
 };
 
-// A native start and end take a millisecond; the sanitizer build's took up
-// to 409 on one core beside a busy loop. Still under 500: a wait 10% long fails.
+// A native start and end take a millisecond, the sanitizer build's far more
+// on a busy core (doc/developing.md, "Measured spreads"). Still under 500: a
+// wait 10% long fails.
 const double start_and_end_ms = 450;
 
 namespace {

@@ -13,7 +13,8 @@ const std::vector<std::string> folder_variables
     = {"HOME", "TMPDIR", "TEMP", "TMP", "USERPROFILE", "APPDATA", "LOCALAPPDATA"};
 
 // Under Wine a start loads the Windows system DLLs and registers with the
-// Wine server: up to 318 ms seen on 2 loaded cores, 16 cases at once.
+// Wine server, which takes a few hundred ms on a loaded machine
+// (doc/developing.md, "Measured spreads").
 const double start_and_end_ms = 1000;
 
 const std::vector<std::pair<Needs, const char*>> lacking = {
