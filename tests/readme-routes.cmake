@@ -1,8 +1,9 @@
-# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=name -P readme-routes.cmake
+# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=name [-D DOCUMENTS=a,b] -P readme-routes.cmake
 # cmake -D SOURCE_DIR=... -D ROUTES=a,b,... -P readme-routes.cmake
 # Runs one route of the README (or of doc/guide.md) as a user would type it,
 # in a fresh copy of the tree, or checks that the routes the documents mark
-# are exactly ROUTES, so that none goes unrun.
+# are exactly ROUTES, so that none goes unrun. DOCUMENTS names other
+# documents to read the routes from, relative to SOURCE_DIR.
 #
 # A route is marked in the documents by a comment on the line before a code
 # block:
@@ -17,7 +18,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
 # Every route's blocks, in the order the documents give them.
 set(routes "")
-foreach(document IN ITEMS README.md doc/guide.md)
+if(NOT DOCUMENTS)
+    set(DOCUMENTS README.md,doc/guide.md)
+endif()
+string(REPLACE "," ";" DOCUMENTS "${DOCUMENTS}")
+foreach(document IN LISTS DOCUMENTS)
     if(NOT EXISTS ${SOURCE_DIR}/${document})
         continue()
     endif()
@@ -62,6 +67,9 @@ endif()
 set(tools_fetch git)
 set(tools_packages-windows x86_64-w64-mingw32-g++-win32)
 set(tools_windows-archive x86_64-w64-mingw32-g++-win32 wine64 wineserver wineboot)
+set(tools_windows-archive-unprepared ${tools_windows-archive})
+set(tools_fetch-unbuilt git)
+set(tools_fetch-missing-tag git)
 set(tools_quick-start pytest)
 set(tools_node node)
 set(tools_go go)
@@ -115,6 +123,17 @@ set(env ${CMAKE_COMMAND} -E env --unset=STD_STREAMS --unset=WINEPREFIX --unset=W
         HOME=${WORK_DIR}/home PATH=${path} GOPROXY=off GOTOOLCHAIN=local GOTELEMETRY=off GOFLAGS=
 )
 
+# Stops the Wine server of the routes' prefix, if one runs, and Wine's own
+# processes with it, so that a failed route leaves nothing behind; sets
+# `left` to 0 if there was one, else 1.
+macro(stop_wine)
+    set(left 1)
+    if(found_wineserver)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/home/.wine-tests ${found_wineserver} -k
+                        RESULT_VARIABLE left OUTPUT_QUIET ERROR_QUIET)
+    endif()
+endmacro()
+
 # Runs the blocks of route NAME, after those of the route it comes after.
 function(run_route name)
     if(after_${name})
@@ -135,6 +154,9 @@ function(run_route name)
         execute_process(COMMAND ${env} sh -e -x -c "${block}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status
                         OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 1500)
         message("${out}")
+        if(NOT status STREQUAL "0")
+            stop_wine()
+        endif()
         expect("the exit status of route ${name}'s commands" "0" "${status}")
         set(output "${out}" PARENT_SCOPE)
     endforeach()
@@ -175,9 +197,6 @@ if(tail_${ROUTE} AND NOT output MATCHES "${tail_${ROUTE}}")
     expect("what route ${ROUTE}'s last commands printed" "a match for ${tail_${ROUTE}}" "${output}")
 endif()
 # Wine's server and its own processes end with the route, as it says.
-if(ROUTE STREQUAL "windows-archive")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${home}/.wine-tests ${found_wineserver} -k
-                    RESULT_VARIABLE left)
-    expect("a Wine server left running after the route (1: none)" "1" "${left}")
-endif()
+stop_wine()
+expect("a Wine server left running after the route (1: none)" "1" "${left}")
 message("ok   - route ${ROUTE}")

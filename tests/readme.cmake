@@ -34,3 +34,25 @@ add_test(NAME "every route the README and the guide mark has a check of its own"
                  ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
 )
 set_tests_properties("every route the README and the guide mark has a check of its own" PROPERTIES LABELS readme)
+
+# Each route as it once failed, in a document the suite keeps: its check must
+# fail, saying why.
+set(broken_routes
+    fetch-missing-tag "a fetched route that names a tag the repository lacks" "invalid reference: v1.0.0"
+    fetch-unbuilt "a fetched route that runs ctest before the build" "Could not find executable"
+    subdirectory "an outside folder added with no folder to build it in" "not given a binary directory"
+    bench "the benchmark command with nothing configured" "build/dev is not a directory"
+    windows-archive "Wine's server started after wineboot" "windows-archive's commands\n+ +expected: 0\n +actual: +2\n"
+    windows-archive-unprepared "a new Wine prefix, unprepared, under the tests" "actual: +77696e653a20"
+)
+while(broken_routes)
+    list(POP_FRONT broken_routes route what why)
+    set(name "the route check fails on ${what}")
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
+                                    -D DOCUMENTS=tests/readme-routes-broken.md
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route} -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
+                                              ${skip_properties})
+endwhile()
