@@ -1,9 +1,10 @@
-# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=name [-D DOCUMENTS=a,b] -P readme-routes.cmake
+# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=name [-D SECONDS=limit] [-D DOCUMENTS=a,b] -P readme-routes.cmake
 # cmake -D SOURCE_DIR=... -D ROUTES=a,b,... -P readme-routes.cmake
 # Runs one route of the README (or of doc/guide.md) as a user would type it,
 # in a fresh copy of the tree, or checks that the routes the documents mark
-# are exactly ROUTES, so that none goes unrun. DOCUMENTS names other
-# documents to read the routes from, relative to SOURCE_DIR.
+# are exactly ROUTES, so that none goes unrun. The route's commands get
+# SECONDS in all, less a little to clean up after them. DOCUMENTS names
+# other documents to read the routes from, relative to SOURCE_DIR.
 #
 # A route is marked in the documents by a comment on the line before a code
 # block:
@@ -68,6 +69,7 @@ set(tools_fetch git)
 set(tools_packages-windows x86_64-w64-mingw32-g++-win32)
 set(tools_windows-archive x86_64-w64-mingw32-g++-win32 wine64 wineserver wineboot)
 set(tools_windows-archive-unprepared ${tools_windows-archive})
+set(tools_windows-archive-left-running wineserver wineboot)
 set(tools_fetch-unbuilt git)
 set(tools_fetch-missing-tag git)
 set(tools_quick-start pytest)
@@ -90,6 +92,12 @@ foreach(tool IN LISTS need)
         return()
     endif()
 endforeach()
+
+if(NOT SECONDS)
+    set(SECONDS 1500)
+endif()
+string(TIMESTAMP now "%s")
+math(EXPR deadline "${now} + ${SECONDS} - 20")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/home)
@@ -152,8 +160,13 @@ function(run_route name)
             continue()
         endif()
         message("== route ${name}, in ${where}:\n${block}")
+        string(TIMESTAMP now "%s")
+        math(EXPR left_s "${deadline} - ${now}")
+        if(left_s LESS 1)
+            set(left_s 1)
+        endif()
         execute_process(COMMAND ${env} sh -e -x -c "${block}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status
-                        OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 1500)
+                        OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${left_s})
         message("${out}")
         if(NOT status STREQUAL "0")
             stop_wine()

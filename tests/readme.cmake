@@ -20,7 +20,7 @@ while(readme_routes)
     list(APPEND names ${route})
     set(name "the README's route \"${route}\" works as written in a fresh copy")
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
-                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/route-${route} -P
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/route-${route} -D SECONDS=${seconds} -P
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
     set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT ${seconds} ${skip_properties})
@@ -44,12 +44,13 @@ set(broken_routes
     bench "the benchmark command with nothing configured" "build/dev is not a directory"
     windows-archive "Wine's server started after wineboot" "windows-archive's commands\n+ +expected: 0\n +actual: +2\n"
     windows-archive-unprepared "a new Wine prefix, unprepared, under the tests" "actual: +77696e653a20"
+    windows-archive-left-running "Wine's server left running" "left running after the route [(]1: none[)]\n+ +expected: 1\n +actual: +0\n"
 )
 while(broken_routes)
     list(POP_FRONT broken_routes route what why)
     set(name "the route check fails on ${what}")
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
-                                    -D DOCUMENTS=tests/readme-routes-broken.md
+                                    -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
                                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route} -P
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
