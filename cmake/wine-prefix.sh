@@ -11,10 +11,16 @@ env)
     printf 'WINEPREFIX=%s\nWINEDEBUG=%s\nWINEDLLOVERRIDES=%s\n' "$WINEPREFIX" "$WINEDEBUG" "$WINEDLLOVERRIDES"
     ;;
 start)
-    # The system processes outlive the program that starts them. Started here,
-    # with their output nowhere, they hold no case's output pipe open.
+    # Wine's own processes hold the standard streams of whichever process
+    # starts them for as long as the server lives, so they start here, with
+    # their output nowhere, under a server that stays up for every case. A
+    # server left from the build (it lists the driver's cases through Wine)
+    # ends 3 s after its last client, and while it runs `wineserver -p` only
+    # exits with status 2: it goes first.
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1 || true # one already up serves as well
+    wineserver -k </dev/null >/dev/null 2>&1 || true # none running is as good
+    wineserver -w
+    wineserver -p </dev/null >/dev/null 2>&1
     wineboot </dev/null >/dev/null 2>&1
     ;;
 stop)

@@ -14,7 +14,8 @@ endfunction()
 
 # No inputs of its own: the tree, fetched by another project with FetchContent.
 function(check_fetched)
-    # The placeholder address is never reached: the local copy stands in for it.
+    # The placeholders are never reached: the local copy stands in for them, as
+    # the README tells users who want to download nothing.
     consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
             -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
     )
