@@ -16,6 +16,7 @@
 # documents use is filled in from the table below, and nowhere else.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
 
 # Every route's blocks, in the order the documents give them.
 set(routes "")
@@ -189,12 +190,12 @@ set(tail_plain "\nstd::cout\nstd::cerr\n$")
 set(made_install ${home}/.local/bin/std-streams ${home}/.local/share/man/man1/std-streams.1
                  ${home}/.local/share/std-streams/std-streams-config.cmake
 )
-set(made_packages ${default}/std-streams-1.0.0-Linux.tar.gz ${default}/std-streams-1.0.0-Linux.tar.gz.sha256)
+set(made_packages ${default}/${facts_archive_Linux} ${default}/${facts_archive_Linux}.sha256)
 if(EXISTS /usr/bin/dpkg-deb)
-    list(APPEND made_packages ${default}/std-streams_1.0.0_amd64.deb ${default}/std-streams_1.0.0_amd64.deb.sha256)
+    list(APPEND made_packages ${default}/${facts_deb_prefix}amd64.deb ${default}/${facts_deb_prefix}amd64.deb.sha256)
 endif()
-set(made_packages-windows ${copy}/build/windows/std-streams-1.0.0-win64.zip
-                          ${copy}/build/windows/std-streams-1.0.0-win64.zip.sha256
+set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows}
+                          ${copy}/build/windows/${facts_archive_Windows}.sha256
 )
 set(made_bench ${copy}/build/dev/bench-results.md)
 set(tail_quick-start "[0-9]+ passed")
