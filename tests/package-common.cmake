@@ -13,6 +13,24 @@ function(run)
     set(output "${out}" PARENT_SCOPE)
 endfunction()
 
+# Runs the users' EXAMPLE with its runner TOOL against the program at PATH,
+# through the examples' own runner, and checks that it counts EXPECTED. The
+# example's own skip fails here: a package check must not pass unseen.
+function(expect_example example tool path expected)
+    find_program(pgrep pgrep NO_CACHE)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D EXAMPLE=${example} -D TOOL=${tool} -D SOURCE_DIR=${SOURCE_DIR} -D BUILD_DIR=${BUILD_DIR}
+                "-D EXPECTED=${expected}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -D PGREP=${pgrep}
+                -D WITHIN_S=30 -P ${SOURCE_DIR}/tests/example.cmake
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    if(failed OR out MATCHES "(^|\n)skip - ")
+        message(FATAL_ERROR "the ${example} example against ${path}:\n${out}")
+    endif()
+    string(REGEX MATCH "what the ${example} example's runner counted[^\n]*" counted "${out}")
+    message(STATUS "${counted}")
+endfunction()
+
 # Ends the check as skipped, for want of WHAT.
 macro(skip_without what)
     message("skip - needs ${what}")

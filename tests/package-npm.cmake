@@ -152,19 +152,7 @@ function(check_install)
     expect("require('std-streams').path" "${package}/bin/linux-x64/std-streams" "${path}")
     run(stat -c %a ${path})
     expect("the installed program's mode" "755" "${output}")
-    find_program(pgrep pgrep NO_CACHE)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -D EXAMPLE=node -D TOOL=${NODE} -D SOURCE_DIR=${SOURCE_DIR} -D BUILD_DIR=${BUILD_DIR}
-                "-D EXPECTED=${EXAMPLE}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -D PGREP=${pgrep}
-                -D WITHIN_S=30 -P ${SOURCE_DIR}/tests/example.cmake
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
-    )
-    # The example's own skip would otherwise pass here unseen.
-    if(failed OR out MATCHES "(^|\n)skip - ")
-        message(FATAL_ERROR "the node example against ${path}:\n${out}")
-    endif()
-    string(REGEX MATCH "what the node example's runner counted[^\n]*" counted "${out}")
-    message(STATUS "${counted}")
+    expect_example(node ${NODE} "${path}" "${EXAMPLE}")
 endfunction()
 
 # QEMU: qemu-aarch64. WINE: wine. WINE_PREFIX_SH: what readies a Wine

@@ -59,18 +59,7 @@ endfunction()
 # Runs pytest with PYTHON_TOOL on the users' example against the program at
 # PATH, then on a test that asks for the fixture, and checks each count.
 function(expect_tests python path example_count fixture_count)
-    find_program(pgrep pgrep NO_CACHE)
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -D EXAMPLE=python -D TOOL=${python} -D SOURCE_DIR=${SOURCE_DIR} -D BUILD_DIR=${BUILD_DIR}
-                "-D EXPECTED=${example_count}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -D PGREP=${pgrep}
-                -D WITHIN_S=30 -P ${SOURCE_DIR}/tests/example.cmake
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
-    )
-    string(REGEX MATCH "what the python example's runner counted[^\n]*" counted "${out}")
-    if(failed OR out MATCHES "(^|\n)skip - ")
-        message(FATAL_ERROR "the python example against ${path}:\n${out}")
-    endif()
-    message(STATUS "${counted}")
+    expect_example(python ${python} "${path}" "${example_count}")
     execute_process(COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/package-fixture.py
                     WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out)
     set(p 0)
