@@ -1,10 +1,19 @@
 # cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=name [-D SECONDS=limit] [-D DOCUMENTS=a,b] -P readme-routes.cmake
+# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D PAGE=document [-D ONLY=a,b] [...] -P readme-routes.cmake
 # cmake -D SOURCE_DIR=... -D ROUTES=a,b,... -P readme-routes.cmake
 # Runs one route of the README (or of doc/guide.md) as a user would type it,
 # in a fresh copy of the tree, or checks that the routes the documents mark
 # are exactly ROUTES, so that none goes unrun. The route's commands get
 # SECONDS in all, less a little to clean up after them. DOCUMENTS names
 # other documents to read the routes from, relative to SOURCE_DIR.
+#
+# PAGE runs every block of one document instead, in the order it gives them,
+# in one shell from the top of the copy, as a reader pasting the page would:
+# first the routes of other pages that its routes come after, then its own
+# (ONLY: just the blocks of those routes). A block of a user's project runs
+# in that project, in a subshell. NO_PYTEST=ON puts first on PATH a python3
+# that has no pytest, a venv of the machine's own python3. A passing run
+# removes WORK_DIR.
 #
 # A route is marked in the documents by a comment on the line before a code
 # block:
@@ -46,6 +55,7 @@ foreach(document IN LISTS DOCUMENTS)
         set(block_${name}_${n} "${block}")
         set(file_${name}_${n} "${file}")
         list(APPEND blocks_${name} ${n})
+        list(APPEND page_${document} ${name}/${n})
         if(file)
             set(project_${name} ON)
         endif()
@@ -61,7 +71,57 @@ if(DEFINED ROUTES)
     expect("the routes the README and the guide mark" "${ROUTES}" "${routes}")
     return()
 endif()
-if(NOT ROUTE IN_LIST routes)
+# The blocks to run, each as route/index: one route's, after those of the
+# route it comes after; or a page's, after the routes of other pages that
+# its own come after.
+set(steps "")
+set(ran "")
+function(add_route name)
+    if(name IN_LIST ran)
+        return()
+    endif()
+    if(after_${name})
+        add_route(${after_${name}})
+    endif()
+    foreach(n IN LISTS blocks_${name})
+        list(APPEND steps ${name}/${n})
+    endforeach()
+    list(APPEND ran ${name})
+    set(steps "${steps}" PARENT_SCOPE)
+    set(ran "${ran}" PARENT_SCOPE)
+endfunction()
+if(PAGE)
+    if(NOT page_${PAGE})
+        message(FATAL_ERROR "${PAGE} marks no route")
+    endif()
+    string(REPLACE "," ";" ONLY "${ONLY}")
+    set(own "")
+    foreach(step IN LISTS page_${PAGE})
+        string(REGEX REPLACE "/.*" "" name ${step})
+        if(NOT ONLY OR name IN_LIST ONLY)
+            list(APPEND own ${step})
+        endif()
+    endforeach()
+    foreach(step IN LISTS own)
+        string(REGEX REPLACE "/.*" "" name ${step})
+        list(APPEND ran ${name})
+    endforeach()
+    list(REMOVE_DUPLICATES ran)
+    set(on_page ${ran})
+    set(ran "")
+    foreach(name IN LISTS on_page)
+        if(after_${name} AND NOT after_${name} IN_LIST on_page)
+            add_route(${after_${name}})
+        endif()
+    endforeach()
+    list(APPEND steps ${own})
+    list(APPEND ran ${on_page})
+    set(ROUTE "${PAGE}")
+    set(kind page)
+elseif(ROUTE IN_LIST routes)
+    add_route(${ROUTE})
+    set(kind route)
+else()
     message(FATAL_ERROR "neither the README nor doc/guide.md marks a route named \"${ROUTE}\"")
 endif()
 
@@ -81,17 +141,17 @@ set(tools_node node)
 set(tools_go go)
 set(tools_rust cargo)
 set(need "")
-set(r ${ROUTE})
-while(r)
+foreach(r IN LISTS ran)
     list(APPEND need ${tools_${r}})
-    set(r "${after_${r}}")
-endwhile()
-# Debian's runtimes come first, as the test command installs them.
-set(path "/usr/bin:/bin:$ENV{PATH}")
+endforeach()
+if(NO_PYTEST)
+    list(APPEND need python3)
+endif()
+list(REMOVE_DUPLICATES need)
 foreach(tool IN LISTS need)
     find_program(found_${tool} ${tool} PATHS /usr/lib/wine NO_CACHE)
     if(NOT found_${tool})
-        message("skip - the route \"${ROUTE}\" needs ${tool}")
+        message("skip - the ${kind} \"${ROUTE}\" needs ${tool}")
         return()
     endif()
 endforeach()
@@ -104,6 +164,17 @@ math(EXPR deadline "${now} + ${SECONDS} - 20")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/home)
+
+# The machine's own PATH, as a reader has it, whatever python3, node, go and
+# cargo come first; or a python3 without pytest before them.
+set(path "$ENV{PATH}")
+if(NO_PYTEST)
+    execute_process(COMMAND ${found_python3} -m venv ${WORK_DIR}/no-pytest COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${WORK_DIR}/no-pytest/bin/python3 -c "import pytest" RESULT_VARIABLE has_pytest
+                    OUTPUT_QUIET ERROR_QUIET)
+    expect("the exit status of importing pytest in a venv made without it" "1" "${has_pytest}")
+    set(path "${WORK_DIR}/no-pytest/bin:${path}")
+endif()
 # The copy a new user has: the tree without its build folders, committed
 # to a repository of its own for the routes that fetch it.
 set(copy ${WORK_DIR}/std-streams)
@@ -131,9 +202,14 @@ endfunction()
 
 # A user's shell: a home of its own, nothing of the test's environment that
 # names the program, and offline (Go would otherwise download a toolchain).
+# The toolchains rustup keeps in the real home stay the user's, so that its
+# cargo still finds one.
 set(env ${CMAKE_COMMAND} -E env --unset=STD_STREAMS --unset=WINEPREFIX --unset=WINEDEBUG --unset=WINEDLLOVERRIDES
         HOME=${WORK_DIR}/home PATH=${path} GOPROXY=off GOTOOLCHAIN=local GOTELEMETRY=off GOFLAGS=
 )
+if(NOT DEFINED ENV{RUSTUP_HOME} AND EXISTS "$ENV{HOME}/.rustup")
+    list(APPEND env RUSTUP_HOME=$ENV{HOME}/.rustup)
+endif()
 
 # Stops the Wine server of the routes' prefix, if one runs, and Wine's own
 # processes with it, so that a failed route leaves nothing behind; sets
@@ -146,39 +222,74 @@ macro(stop_wine)
     endif()
 endmacro()
 
-# Runs the blocks of route NAME, after those of the route it comes after.
-function(run_route name)
-    if(after_${name})
-        run_route(${after_${name}})
-    endif()
-    set(where ${copy})
+# Where route NAME's commands run: its project, beside the copy, or the copy.
+function(where_of name out)
+    set(${out} ${copy} PARENT_SCOPE)
     if(project_${name})
-        set(where ${WORK_DIR}/${name})
+        set(${out} ${WORK_DIR}/${name} PARENT_SCOPE)
     endif()
+endfunction()
+
+# Runs COMMANDS by sh -e in WHERE, within the time left; sets `out`.
+macro(run_commands what where commands)
+    message("== ${what}, in ${where}:\n${commands}")
+    string(TIMESTAMP now "%s")
+    math(EXPR left_s "${deadline} - ${now}")
+    if(left_s LESS 1)
+        set(left_s 1)
+    endif()
+    execute_process(COMMAND ${env} sh -e -x -c "${commands}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${left_s})
+    message("${out}")
+    if(NOT status STREQUAL "0")
+        stop_wine()
+    endif()
+    expect("the exit status of ${what}" "0" "${status}")
+endmacro()
+
+# Writes the files of the users' projects, and runs the blocks: each by
+# itself, or all in one shell, each after a line that names it so that its
+# output can be told apart. Sets output_NAME to what each route printed last.
+set(script "")
+set(k 0)
+foreach(step IN LISTS steps)
+    string(REGEX MATCH "^(.*)/(.*)$" step "${step}")
+    set(name ${CMAKE_MATCH_1})
+    set(n ${CMAKE_MATCH_2})
+    where_of(${name} where)
     file(MAKE_DIRECTORY ${where})
-    foreach(n IN LISTS blocks_${name})
-        fill("${block_${name}_${n}}" block)
-        if(file_${name}_${n})
-            file(WRITE ${where}/${file_${name}_${n}} "${block}")
+    fill("${block_${name}_${n}}" block)
+    if(file_${name}_${n})
+        file(WRITE ${where}/${file_${name}_${n}} "${block}")
+        continue()
+    endif()
+    if(NOT PAGE)
+        run_commands("route ${name}'s commands" ${where} "${block}")
+        set(output_${name} "${out}")
+        continue()
+    endif()
+    math(EXPR k "${k} + 1")
+    string(APPEND script "echo '== block ${k}, route ${name}'\n")
+    if("${where}" STREQUAL "${copy}")
+        string(APPEND script "${block}")
+    else()
+        string(APPEND script "(\ncd '${where}'\n${block})\n")
+    endif()
+    set(last_${name} ${k})
+endforeach()
+if(PAGE)
+    run_commands("the commands of ${PAGE}, pasted in order into one shell" ${copy} "${script}")
+    foreach(name IN LISTS ran)
+        if(NOT last_${name})
             continue()
         endif()
-        message("== route ${name}, in ${where}:\n${block}")
-        string(TIMESTAMP now "%s")
-        math(EXPR left_s "${deadline} - ${now}")
-        if(left_s LESS 1)
-            set(left_s 1)
-        endif()
-        execute_process(COMMAND ${env} sh -e -x -c "${block}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status
-                        OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${left_s})
-        message("${out}")
-        if(NOT status STREQUAL "0")
-            stop_wine()
-        endif()
-        expect("the exit status of route ${name}'s commands" "0" "${status}")
-        set(output "${out}" PARENT_SCOPE)
+        string(FIND "${out}" "\n== block ${last_${name}}, route ${name}\n" at)
+        string(SUBSTRING "${out}" ${at} -1 rest)
+        math(EXPR next "${last_${name}} + 1")
+        string(FIND "${rest}" "+ echo == block ${next}, " end)
+        string(SUBSTRING "${rest}" 0 ${end} output_${name})
     endforeach()
-endfunction()
-run_route(${ROUTE})
+endif()
 
 # What each route must have done, beyond ending with status 0.
 set(home ${WORK_DIR}/home)
@@ -208,22 +319,26 @@ set(tail_rust "test result: ok")
 foreach(ctest_route IN ITEMS find-package fetch subdirectory windows-archive)
     set(tail_${ctest_route} "100% tests passed, 0 tests failed")
 endforeach()
-foreach(file IN LISTS made_${ROUTE})
-    if(NOT EXISTS ${file})
-        message(FATAL_ERROR "route ${ROUTE} left no ${file}")
+foreach(route IN LISTS ran)
+    foreach(file IN LISTS made_${route})
+        if(NOT EXISTS ${file})
+            message(FATAL_ERROR "route ${route} left no ${file}")
+        endif()
+    endforeach()
+    if(tail_${route} AND NOT output_${route} MATCHES "${tail_${route}}")
+        expect("what route ${route}'s last commands printed" "a match for ${tail_${route}}" "${output_${route}}")
+    endif()
+    # Built inside a user's project, std-streams installs nothing of its own.
+    if(route MATCHES "^(fetch|subdirectory)$")
+        file(REMOVE_RECURSE ${WORK_DIR}/installed)
+        execute_process(COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/${route}/build --prefix ${WORK_DIR}/installed
+                        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+        file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/installed ${WORK_DIR}/installed/*)
+        expect("what the user's project installs of std-streams" "" "${installed}")
     endif()
 endforeach()
-if(tail_${ROUTE} AND NOT output MATCHES "${tail_${ROUTE}}")
-    expect("what route ${ROUTE}'s last commands printed" "a match for ${tail_${ROUTE}}" "${output}")
-endif()
-# Built inside a user's project, std-streams installs nothing of its own.
-if(ROUTE MATCHES "^(fetch|subdirectory)$")
-    execute_process(COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/${ROUTE}/build --prefix ${WORK_DIR}/installed
-                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-    file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/installed ${WORK_DIR}/installed/*)
-    expect("what the user's project installs of std-streams" "" "${installed}")
-endif()
 # Wine's server and its own processes end with the route, as it says.
 stop_wine()
 expect("a Wine server left running after the route (1: none)" "1" "${left}")
-message("ok   - route ${ROUTE}")
+file(REMOVE_RECURSE ${WORK_DIR})
+message("ok   - ${kind} ${ROUTE}")

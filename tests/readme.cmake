@@ -28,6 +28,26 @@ endwhile()
 # The benchmark's crowds and timings would disturb every timed case, and be
 # disturbed by them.
 set_tests_properties("the README's route \"bench\" works as written in a fresh copy" PROPERTIES RUN_SERIAL ON)
+# Each page as a reader pastes it, every block in order into one shell, and
+# the Python routes with a python3 first on PATH that has no pytest. A page
+# runs the README's benchmark too, alone for the same reason.
+foreach(page IN ITEMS README.md doc/guide.md)
+    set(name "${page}, pasted in order into one shell, works from a fresh copy")
+    string(MAKE_C_IDENTIFIER ${page} dir)
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D PAGE=${page}
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/page-${dir} -D SECONDS=1800 -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS "readme;slow" TIMEOUT 1800 RUN_SERIAL ON ${skip_properties})
+endforeach()
+foreach(route IN ITEMS quick-start python wheel)
+    set(name "the route \"${route}\" works with a python3 first on PATH that has no pytest")
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route} -D NO_PYTEST=ON
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/no-pytest-${route} -D SECONDS=300 -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 ${skip_properties})
+endforeach()
 list(JOIN names "," names)
 add_test(NAME "every route the README and the guide mark has a check of its own"
          COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTES=${names} -P
@@ -52,6 +72,26 @@ while(broken_routes)
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
                                     -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
                                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route} -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
+                                              ${skip_properties})
+endwhile()
+# The same for the faults that show only pasted in one shell, or with the
+# reader's own python3 first on PATH.
+set(broken_runs
+    stranded "a block that leaves the shell in another folder" "cd: can't cd to examples/go"
+    "-D PAGE=tests/readme-routes-broken.md -D ONLY=stranded-project,stranded-next"
+    any-python3 "a venv made from whichever python3 comes first" "No module named pytest"
+    "-D ROUTE=wheel-any-python3 -D NO_PYTEST=ON"
+)
+while(broken_runs)
+    list(POP_FRONT broken_runs run what why how)
+    separate_arguments(how)
+    set(name "the route check fails on ${what}")
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} ${how}
+                                    -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-${run} -P
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
     set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
