@@ -226,8 +226,9 @@ function(where_of name out)
     endif()
 endfunction()
 
-# Runs COMMANDS by sh -e in WHERE, within the time left; sets `out`.
-macro(run_commands what where commands)
+# Runs COMMANDS by sh -e in WHERE, within the time left; sets `out`. A
+# function, not a macro, so that the commands' backslashes stay as written.
+function(run_commands what where commands)
     message("== ${what}, in ${where}:\n${commands}")
     string(TIMESTAMP now "%s")
     math(EXPR left_s "${deadline} - ${now}")
@@ -241,7 +242,8 @@ macro(run_commands what where commands)
         stop_wine()
     endif()
     expect("the exit status of ${what}" "0" "${status}")
-endmacro()
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
 
 # Writes the files of the users' projects, and runs the blocks: each by
 # itself, or all in one shell, each after a line that names it so that its
