@@ -66,8 +66,10 @@ set(broken_routes
     windows-archive-unprepared "a new Wine prefix, unprepared, under the tests" "actual: +77696e653a20"
     windows-archive-left-running "Wine's server left running" "left running after the route [(]1: none[)]\n+ +expected: 1\n +actual: +0\n"
 )
+set(broken_dirs "")
 while(broken_routes)
     list(POP_FRONT broken_routes route what why)
+    list(APPEND broken_dirs ${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route})
     set(name "the route check fails on ${what}")
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
                                     -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
@@ -75,7 +77,7 @@ while(broken_routes)
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
     set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
-                                              ${skip_properties})
+                                              FIXTURES_REQUIRED broken-routes ${skip_properties})
 endwhile()
 # The same for the faults that show only pasted in one shell, or with the
 # reader's own python3 first on PATH.
@@ -87,6 +89,7 @@ set(broken_runs
 )
 while(broken_runs)
     list(POP_FRONT broken_runs run what why how)
+    list(APPEND broken_dirs ${CMAKE_CURRENT_BINARY_DIR}/broken-${run})
     separate_arguments(how)
     set(name "the route check fails on ${what}")
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} ${how}
@@ -95,5 +98,9 @@ while(broken_runs)
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
     set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
-                                              ${skip_properties})
+                                              FIXTURES_REQUIRED broken-routes ${skip_properties})
 endwhile()
+# A broken route passes its check by failing, and so keeps its copy (700 MB
+# for a Windows one): once they have run, their copies go.
+add_test(NAME "the broken routes' copies are removed" COMMAND ${CMAKE_COMMAND} -E rm -rf ${broken_dirs})
+set_tests_properties("the broken routes' copies are removed" PROPERTIES LABELS readme FIXTURES_CLEANUP broken-routes)
