@@ -29,8 +29,8 @@ endwhile()
 # disturbed by them.
 set_tests_properties("the README's route \"bench\" works as written in a fresh copy" PROPERTIES RUN_SERIAL ON)
 # Each page as a reader pastes it, every block in order into one shell, and
-# the Python routes with a python3 first on PATH that has no pytest. A page
-# runs the README's benchmark too, alone for the same reason.
+# the Python routes with a python3 first on PATH that has no pytest. The
+# README's page runs the benchmark too, alone for the same reason.
 foreach(page IN ITEMS README.md doc/guide.md)
     set(name "${page}, pasted in order into one shell, works from a fresh copy")
     string(MAKE_C_IDENTIFIER ${page} dir)
@@ -38,8 +38,9 @@ foreach(page IN ITEMS README.md doc/guide.md)
                                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/page-${dir} -D SECONDS=1800 -P
                                     ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
-    set_tests_properties("${name}" PROPERTIES LABELS "readme;slow" TIMEOUT 1800 RUN_SERIAL ON ${skip_properties})
+    set_tests_properties("${name}" PROPERTIES LABELS "readme;slow" TIMEOUT 1800 ${skip_properties})
 endforeach()
+set_tests_properties("README.md, pasted in order into one shell, works from a fresh copy" PROPERTIES RUN_SERIAL ON)
 foreach(route IN ITEMS quick-start python wheel)
     set(name "the route \"${route}\" works with a python3 first on PATH that has no pytest")
     add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route} -D NO_PYTEST=ON
