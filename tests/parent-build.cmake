@@ -1,6 +1,6 @@
 # cmake -D ROW=<name> -D SOURCE_DIR=... -D WORK_DIR=... -D DRIVER=... -D COMPILER=...
 #       -D REFERENCE=<the suite's program>
-#       -D READELF=... -D NM=... -D OBJDUMP=... -P parent-build.cmake
+#       -D READELF=... -D NM=... -P parent-build.cmake
 # Builds the consumer project with the switches of the row of
 # parent-builds.cmake named ROW, taking the tree in by the row's route and
 # building the program alone, then checks each configuration's program: its
@@ -24,6 +24,21 @@ include(${CMAKE_CURRENT_LIST_DIR}/parent-builds.cmake)
 if(NOT found)
     message(FATAL_ERROR "no row named \"${ROW}\" in parent-builds.cmake")
 endif()
+
+# The rows of image-checks.cmake for a Linux program, by name, and their tools.
+include(${CMAKE_CURRENT_LIST_DIR}/facts.cmake)
+set(image_row 0)
+function(image_check)
+    cmake_parse_arguments(PARSE_ARGV 0 row "" "NAME;OF;TOOL;TEST" "WHEN;DUMP;READ;WHAT;EXPECT")
+    math(EXPR image_row "${image_row} + 1")
+    set(image_row ${image_row} PARENT_SCOPE)
+    if(NOT row_WHEN MATCHES "windows" AND NOT row_OF AND NOT DEFINED elf_row_${row_NAME})
+        set(elf_row_${row_NAME} ${image_row} PARENT_SCOPE)
+        string(TOUPPER "${row_TOOL}" tool)
+        set(elf_tool_${row_NAME} ${tool} PARENT_SCOPE)
+    endif()
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/image-checks.cmake)
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -120,14 +135,8 @@ foreach(config IN LISTS configs)
     file(GLOB_RECURSE objects ${folder}/CMakeFiles/std-streams.dir/*main.cpp.o)
     list(FILTER objects INCLUDE REGEX "std-streams.dir/(${config}/)?src/main.cpp.o$")
     foreach(check IN LISTS checks)
-        set(dump ${READELF})
-        if(check STREQUAL "elf-canary")
-            set(dump ${NM})
-        elseif(check STREQUAL "stripped") # its first row reads with objdump, which reads ELF too
-            set(dump ${OBJDUMP})
-        endif()
-        run(${CMAKE_COMMAND} -D CHECK=${check} -D DUMP=${dump} -D EXE=${at}/std-streams "-D OBJECTS=${objects}"
-            "-D LAYOUT=${layout}" -P ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake)
+        run(${CMAKE_COMMAND} -D ROW=${elf_row_${check}} -D DUMP=${${elf_tool_${check}}} -D EXE=${at}/std-streams
+            "-D OBJECTS=${objects}" "-D LAYOUT=${layout}" -P ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake)
         message("${output}")
     endforeach()
 

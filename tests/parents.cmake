@@ -14,7 +14,7 @@ function(parent_build)
     set(check ${CMAKE_COMMAND} "-D ROW=${row_NAME}" -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
               -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/parents/${folder} -D DRIVER=$<TARGET_FILE:std-streams-test>
               -D COMPILER=${CMAKE_CXX_COMPILER} -D REFERENCE=$<TARGET_FILE:std-streams> -D READELF=${CMAKE_READELF}
-              -D NM=${CMAKE_NM} -D OBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_CURRENT_SOURCE_DIR}/parent-build.cmake
+              -D NM=${CMAKE_NM} -P ${CMAKE_CURRENT_SOURCE_DIR}/parent-build.cmake
     )
     if(row_FAILS)
         set(name "the table fails a parent build with ${row_NAME}")
@@ -23,12 +23,12 @@ function(parent_build)
         add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}" -P
                                         ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
         )
-        set(label harness)
+        set(labels parent harness slow)
     else()
         set(name "a parent build with ${row_NAME} gets a program that keeps the contract")
         add_test(NAME "${name}" COMMAND ${check})
-        set(label routes)
+        set(labels parent slow)
     endif()
-    set_tests_properties("${name}" PROPERTIES TIMEOUT 300 LABELS "parent;${label};slow" ${skip_properties})
+    set_tests_properties("${name}" PROPERTIES TIMEOUT 300 LABELS "${labels}" ${skip_properties})
 endfunction()
 include(parent-builds.cmake)
