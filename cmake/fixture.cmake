@@ -1,5 +1,6 @@
-# In another project's build, std-streams is a fixture, not the code under
-# test, and comes out as a plain configure of this tree builds it.
+# std-streams is a fixture, not the code under test: in another project's
+# build, or in a configure of this tree with a user's switches, it comes out
+# as a plain configure of this tree builds it.
 #
 # The sanitizers', coverage's and profiling's switches, link-time
 # optimisation and -Werror of the build around it are meant for the code
@@ -80,12 +81,12 @@ if(NOT PROJECT_IS_TOP_LEVEL)
     endif()
     get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
     if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
-        list(APPEND aside "no build type: Release")
+        list(APPEND aside "no build type (built as Release)")
         set(CMAKE_BUILD_TYPE Release)
     endif()
 endif()
 if(DEFINED CMAKE_CXX_STANDARD AND NOT CMAKE_CXX_STANDARD STREQUAL "17")
-    list(APPEND aside "C++${CMAKE_CXX_STANDARD} (CMAKE_CXX_STANDARD): C++17")
+    list(APPEND aside "CMAKE_CXX_STANDARD=${CMAKE_CXX_STANDARD} (built as C++17)")
 endif()
 
 if(aside)

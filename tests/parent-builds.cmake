@@ -1,10 +1,11 @@
 # The builds of other projects that take std-streams in, one row each: the
 # consumer project (tests/consumer) takes the tree in with the row's
 # switches, builds the program alone, and the program must keep its contract.
-#   NAME       the parent's build; its test is "a parent build with NAME
+#   NAME       the user's build; its test is "a user's build with NAME
 #              gets a program that keeps the contract"
-#   ROUTE      subdirectory (add_subdirectory, the default) or fetched
-#              (FetchContent, from the local tree)
+#   ROUTE      subdirectory (add_subdirectory, the default), fetched
+#              (FetchContent, from the local tree), or alone (this tree
+#              configured by itself with the user's switches)
 #   GENERATOR  the parent's generator; Ninja unless given
 #   CONFIGS    the configurations a multi-config parent builds, each checked
 #   NEEDS      clang, msan, libcxx, gold or lld; without it the row skips
@@ -23,6 +24,8 @@ parent_build(NAME "-fsanitize=address in its flags" ARGS ${release} "-D CMAKE_CX
              ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS), -fsanitize=address (CMAKE_EXE_LINKER_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its flags, fetched" ROUTE fetched ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
+parent_build(NAME "-fsanitize=address in its flags, this tree alone" ROUTE alone ARGS ${release}
+             "-D CMAKE_CXX_FLAGS=${asan}" ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its folder's options" ARGS ${release}
              -D CMAKE_PROJECT_consumer_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/parent-options.cmake
              ASIDE "-fsanitize=address (COMPILE_OPTIONS), -fsanitize=address (LINK_OPTIONS), asan (LINK_LIBRARIES)" SAME)
@@ -52,7 +55,7 @@ parent_build(NAME "-D_GLIBCXX_DEBUG" ARGS ${release} "-D CMAKE_CXX_FLAGS=-D_GLIB
 parent_build(NAME "Clang with -stdlib=libc++" NEEDS libcxx
              ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ "-D CMAKE_CXX_FLAGS=-stdlib=libc++" ASIDE "")
 parent_build(NAME "CMAKE_CXX_STANDARD 20" ARGS ${release} -D CMAKE_CXX_STANDARD=20
-             ASIDE "C++20 (CMAKE_CXX_STANDARD): C++17" SAME)
+             ASIDE "CMAKE_CXX_STANDARD=20 (built as C++17)" SAME)
 parent_build(NAME "position-dependent code and a compiler launcher"
              ARGS ${release} -D CMAKE_POSITION_INDEPENDENT_CODE=OFF -D CMAKE_CXX_COMPILER_LAUNCHER=env ASIDE "" SAME)
 parent_build(NAME "-fuse-ld=gold" NEEDS gold ARGS ${release} "-D CMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold"
@@ -61,6 +64,6 @@ parent_build(NAME "-fuse-ld=lld" NEEDS lld ARGS ${release} "-D CMAKE_EXE_LINKER_
              ASIDE "-fuse-ld=lld (CMAKE_EXE_LINKER_FLAGS)" SAME)
 parent_build(NAME "-static in its linker flags" ARGS ${release} "-D CMAKE_EXE_LINKER_FLAGS=-static -no-pie"
              ASIDE "-static -no-pie (CMAKE_EXE_LINKER_FLAGS)" SAME)
-parent_build(NAME "no build type" ASIDE "no build type: Release" SAME)
+parent_build(NAME "no build type" ASIDE "no build type (built as Release)" SAME)
 parent_build(NAME "Unix Makefiles" GENERATOR "Unix Makefiles" ARGS ${release} ASIDE "" SAME)
 parent_build(NAME "Ninja Multi-Config" GENERATOR "Ninja Multi-Config" CONFIGS Debug Release RelWithDebInfo ASIDE "" SAME)
