@@ -26,9 +26,9 @@ parent_build(NAME "-fsanitize=address in its flags, fetched" ROUTE fetched ARGS 
              ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its flags, this tree alone" ROUTE alone ARGS ${release}
              "-D CMAKE_CXX_FLAGS=${asan}" ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
-parent_build(NAME "-fsanitize=address in its folder's options" ARGS ${release}
+parent_build(NAME "-fsanitize=address in its folder's variables and options" ARGS ${release}
              -D CMAKE_PROJECT_consumer_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/parent-options.cmake
-             ASIDE "-fsanitize=address (COMPILE_OPTIONS), -fsanitize=address (LINK_OPTIONS), asan (LINK_LIBRARIES)" SAME)
+             ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS), -fsanitize=address (COMPILE_OPTIONS), -fsanitize=address (LINK_OPTIONS), asan (LINK_LIBRARIES)" SAME)
 # The fault the table exists for: the parent's sanitizer reaching the static program.
 parent_build(NAME "-fsanitize=address in its flags, kept" ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              -D STD_STREAMS_KEEP_INSTRUMENTATION=ON
