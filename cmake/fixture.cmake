@@ -14,7 +14,7 @@
 # type gets the Release build. One line says what was set aside.
 # STD_STREAMS_KEEP_INSTRUMENTATION=ON keeps them, as the developers'
 # sanitizer build does.
-option(STD_STREAMS_KEEP_INSTRUMENTATION "Build std-streams with the sanitizer, coverage and LTO switches of its build" OFF)
+option(STD_STREAMS_KEEP_INSTRUMENTATION "Build std-streams with the instrumenting switches of its build" OFF)
 
 set(aside "")
 set(switch "-fsanitize[^ \t]*|-fno-sanitize[^ \t]*|--coverage|-ftest-coverage|-fprofile-[^ \t]*|-fcoverage-[^ \t]*")

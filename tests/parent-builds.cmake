@@ -10,7 +10,8 @@
 #   CONFIGS    the configurations a multi-config parent builds, each checked
 #   NEEDS      clang, msan, libcxx, gold or lld; without it the row skips
 #   ARGS       the parent's configure arguments
-#   ASIDE      what configure must say it set aside, a literal ("" for no line)
+#   ASIDE      what configure must say it set aside, literals in its order
+#              ("" for no line)
 #   SAME       the Release program is the suite's own, byte for byte
 #   FAILS      a wrong input kept to show the table fails: the row must fail,
 #              its report holding each of these lines
@@ -21,21 +22,23 @@ set(release -D CMAKE_BUILD_TYPE=Release)
 
 parent_build(NAME "-fsanitize=address in its flags" ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              "-D CMAKE_EXE_LINKER_FLAGS=-fsanitize=address"
-             ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS), -fsanitize=address (CMAKE_EXE_LINKER_FLAGS)" SAME)
+             ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" "-fsanitize=address (CMAKE_EXE_LINKER_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its flags, fetched" ROUTE fetched ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its flags, this tree alone" ROUTE alone ARGS ${release}
              "-D CMAKE_CXX_FLAGS=${asan}" ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=address in its folder's variables and options" ARGS ${release}
              -D CMAKE_PROJECT_consumer_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/parent-options.cmake
-             ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS), -fsanitize=address (COMPILE_OPTIONS), -fsanitize=address (LINK_OPTIONS), asan (LINK_LIBRARIES)" SAME)
+             ASIDE "-fsanitize=address (CMAKE_CXX_FLAGS)" "-fsanitize=address (COMPILE_OPTIONS)"
+                   "-fsanitize=address (LINK_OPTIONS)" "asan (LINK_LIBRARIES)" SAME)
 # The fault the table exists for: the parent's sanitizer reaching the static program.
 parent_build(NAME "-fsanitize=address in its flags, kept" ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              -D STD_STREAMS_KEEP_INSTRUMENTATION=ON
              FAILS "case: one file for both streams holds the cout line first" "FAIL - the child ends")
 parent_build(NAME "-fsanitize=thread" ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=thread"
              ASIDE "-fsanitize=thread (CMAKE_CXX_FLAGS)" SAME)
-parent_build(NAME "-fsanitize=undefined" ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all"
+parent_build(NAME "-fsanitize=undefined"
+             ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all"
              ASIDE "-fsanitize=undefined -fno-sanitize-recover=all (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=leak" ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=leak"
              ASIDE "-fsanitize=leak (CMAKE_CXX_FLAGS)" SAME)
@@ -43,14 +46,14 @@ parent_build(NAME "Clang's -fsanitize=memory" NEEDS msan
              ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ "-D CMAKE_CXX_FLAGS=-fsanitize=memory"
              ASIDE "-fsanitize=memory (CMAKE_CXX_FLAGS)")
 parent_build(NAME "--coverage" ARGS ${release} "-D CMAKE_CXX_FLAGS=--coverage" "-D CMAKE_EXE_LINKER_FLAGS=--coverage"
-             ASIDE "--coverage (CMAKE_CXX_FLAGS), --coverage (CMAKE_EXE_LINKER_FLAGS)" SAME)
+             ASIDE "--coverage (CMAKE_CXX_FLAGS)" "--coverage (CMAKE_EXE_LINKER_FLAGS)" SAME)
 parent_build(NAME "-flto" ARGS ${release} "-D CMAKE_CXX_FLAGS_RELEASE=-O2 -flto"
              ASIDE "-flto (CMAKE_CXX_FLAGS_RELEASE)")
 parent_build(NAME "CMAKE_INTERPROCEDURAL_OPTIMIZATION" ARGS ${release} -D CMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
              ASIDE "CMAKE_INTERPROCEDURAL_OPTIMIZATION" SAME)
 parent_build(NAME "-Wall -Wextra -Wpedantic -Werror"
              ARGS ${release} "-D CMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror" -D CMAKE_COMPILE_WARNING_AS_ERROR=ON
-             ASIDE "-Werror (CMAKE_CXX_FLAGS), CMAKE_COMPILE_WARNING_AS_ERROR" SAME)
+             ASIDE "-Werror (CMAKE_CXX_FLAGS)" "CMAKE_COMPILE_WARNING_AS_ERROR" SAME)
 parent_build(NAME "-D_GLIBCXX_DEBUG" ARGS ${release} "-D CMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG" ASIDE "")
 parent_build(NAME "Clang with -stdlib=libc++" NEEDS libcxx
              ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ "-D CMAKE_CXX_FLAGS=-stdlib=libc++" ASIDE "")
@@ -66,4 +69,5 @@ parent_build(NAME "-static in its linker flags" ARGS ${release} "-D CMAKE_EXE_LI
              ASIDE "-static -no-pie (CMAKE_EXE_LINKER_FLAGS)" SAME)
 parent_build(NAME "no build type" ASIDE "no build type (built as Release)" SAME)
 parent_build(NAME "Unix Makefiles" GENERATOR "Unix Makefiles" ARGS ${release} ASIDE "" SAME)
-parent_build(NAME "Ninja Multi-Config" GENERATOR "Ninja Multi-Config" CONFIGS Debug Release RelWithDebInfo ASIDE "" SAME)
+parent_build(NAME "Ninja Multi-Config" GENERATOR "Ninja Multi-Config" CONFIGS Debug Release RelWithDebInfo
+             ASIDE "" SAME)

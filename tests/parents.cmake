@@ -9,7 +9,7 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_CROSSCOMPILING OR NOT CMAKE_C
     return()
 endif()
 function(parent_build)
-    cmake_parse_arguments(PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS;ASIDE" "ARGS;CONFIGS;FAILS")
+    cmake_parse_arguments(PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS" "ASIDE;ARGS;CONFIGS;FAILS")
     string(MAKE_C_IDENTIFIER "${row_NAME}" folder)
     set(check ${CMAKE_COMMAND} "-D ROW=${row_NAME}" -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
               -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/parents/${folder} -D DRIVER=$<TARGET_FILE:std-streams-test>
