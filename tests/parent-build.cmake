@@ -123,9 +123,6 @@ foreach(config IN LISTS configs)
                     OUTPUT_VARIABLE report ERROR_VARIABLE report)
     message("${config} ${report}")
     if(NOT status EQUAL 0)
-        if(row_FAILS)
-            file(REMOVE_RECURSE ${WORK_DIR}) # the failure this row is kept for
-        endif()
         message(FATAL_ERROR "the program of a user's build with ${ROW} ${config} breaks its contract")
     endif()
 

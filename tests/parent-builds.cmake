@@ -35,6 +35,10 @@ parent_build(NAME "-fsanitize=address in its folder's variables and options" ARG
 parent_build(NAME "-fsanitize=address in its flags, kept" ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              -D STD_STREAMS_KEEP_INSTRUMENTATION=ON
              FAILS "case: one file for both streams holds the cout line first" "FAIL - the child ends")
+# A switch that is not set aside changes the program: the byte-for-byte check sees it.
+parent_build(NAME "-fno-omit-frame-pointer, taken for one set aside" ARGS ${release}
+             "-D CMAKE_CXX_FLAGS=-fno-omit-frame-pointer" ASIDE "" SAME
+             FAILS "the program's SHA-256, against the suite's own program")
 parent_build(NAME "-fsanitize=thread" ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=thread"
              ASIDE "-fsanitize=thread (CMAKE_CXX_FLAGS)" SAME)
 parent_build(NAME "-fsanitize=undefined"

@@ -11,17 +11,18 @@ endif()
 function(parent_build)
     cmake_parse_arguments(PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS" "ASIDE;ARGS;CONFIGS;FAILS")
     string(MAKE_C_IDENTIFIER "${row_NAME}" folder)
-    set(check ${CMAKE_COMMAND} "-D ROW=${row_NAME}" -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-              -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/parents/${folder} -D DRIVER=$<TARGET_FILE:std-streams-test>
-              -D COMPILER=${CMAKE_CXX_COMPILER} -D REFERENCE=$<TARGET_FILE:std-streams> -D READELF=${CMAKE_READELF}
-              -D NM=${CMAKE_NM} -P ${CMAKE_CURRENT_SOURCE_DIR}/parent-build.cmake
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/parents/${folder})
+    set(check ${CMAKE_COMMAND} "-D ROW=${row_NAME}" -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WORK_DIR=${work}
+              -D DRIVER=$<TARGET_FILE:std-streams-test> -D COMPILER=${CMAKE_CXX_COMPILER}
+              -D REFERENCE=$<TARGET_FILE:std-streams> -D READELF=${CMAKE_READELF} -D NM=${CMAKE_NM}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/parent-build.cmake
     )
     if(row_FAILS)
         set(name "the table fails a user's build with ${row_NAME}")
         string(JOIN "|" command ${check})
         string(JOIN "|" expected ${row_FAILS})
-        add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}" -P
-                                        ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
+        add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}"
+                                        -D REMOVE=${work} -P ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
         )
         set(labels parent harness slow)
     else()
