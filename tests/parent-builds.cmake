@@ -51,14 +51,14 @@ parent_build(NAME "Clang's -fsanitize=memory" NEEDS msan
              ASIDE "-fsanitize=memory (CMAKE_CXX_FLAGS)")
 parent_build(NAME "--coverage" ARGS ${release} "-D CMAKE_CXX_FLAGS=--coverage" "-D CMAKE_EXE_LINKER_FLAGS=--coverage"
              ASIDE "--coverage (CMAKE_CXX_FLAGS)" "--coverage (CMAKE_EXE_LINKER_FLAGS)" SAME)
-parent_build(NAME "-flto" ARGS ${release} "-D CMAKE_CXX_FLAGS_RELEASE=-O2 -flto"
-             ASIDE "-flto (CMAKE_CXX_FLAGS_RELEASE)")
+parent_build(NAME "-flto" ARGS ${release} "-D CMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -flto"
+             ASIDE "-flto (CMAKE_CXX_FLAGS_RELEASE)" SAME)
 parent_build(NAME "CMAKE_INTERPROCEDURAL_OPTIMIZATION" ARGS ${release} -D CMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
              ASIDE "CMAKE_INTERPROCEDURAL_OPTIMIZATION" SAME)
 parent_build(NAME "-Wall -Wextra -Wpedantic -Werror"
              ARGS ${release} "-D CMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror" -D CMAKE_COMPILE_WARNING_AS_ERROR=ON
              ASIDE "-Werror (CMAKE_CXX_FLAGS)" "CMAKE_COMPILE_WARNING_AS_ERROR" SAME)
-parent_build(NAME "-D_GLIBCXX_DEBUG" ARGS ${release} "-D CMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG" ASIDE "")
+parent_build(NAME "-D_GLIBCXX_DEBUG" ARGS ${release} "-D CMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG" ASIDE "" SAME)
 parent_build(NAME "Clang with -stdlib=libc++" NEEDS libcxx
              ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ "-D CMAKE_CXX_FLAGS=-stdlib=libc++" ASIDE "")
 parent_build(NAME "CMAKE_CXX_STANDARD 20" ARGS ${release} -D CMAKE_CXX_STANDARD=20
