@@ -1,4 +1,4 @@
-# cmake "-D COMMAND=DRIVER|CHILD|CASE..." "-D EXPECTED=LINE|LINE..." -P harness-fails.cmake
+# cmake "-D COMMAND=DRIVER|CHILD|CASE..." "-D EXPECTED=LINE|LINE..." [-D REMOVE=folder] -P harness-fails.cmake
 # Runs the driver's case against a child that breaks one promise: the case
 # must fail, and its report must hold each expected line (a check's line may
 # go on with the span it saw). A case the driver skips here skips this too.
@@ -6,6 +6,9 @@
 # even after --.
 string(REPLACE "|" ";" command "${COMMAND}")
 execute_process(COMMAND ${command} OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+if(REMOVE)
+    file(REMOVE_RECURSE ${REMOVE}) # what the failing command left behind
+endif()
 message("${report}")
 if(status EQUAL 77)
     return() # the driver's own "skip - " line says why

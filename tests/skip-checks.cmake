@@ -19,9 +19,11 @@ file(
     "         -D WORK_DIR=[==[${WORK_DIR}/lintian]==] -P [==[${tests}/release.cmake]==])\n"
     "add_test(NAME cross-without-compiler COMMAND [==[${CMAKE_COMMAND}]==] -D CHECK=cross-none -D TRIPLET=none-none-none\n"
     "         -D QEMU=qemu-none -D WORK_DIR=[==[${WORK_DIR}/cross]==] -P [==[${tests}/release.cmake]==])\n"
+    "add_test(NAME parent-without-gold COMMAND [==[${CMAKE_COMMAND}]==] \"-D ROW=-fuse-ld=gold\"\n"
+    "         -D COMPILER=false -D WORK_DIR=[==[${WORK_DIR}/parent]==] -P [==[${tests}/parent-build.cmake]==])\n"
     "add_test(NAME says-skipped-mid-line COMMAND [==[${CMAKE_COMMAND}]==] -E echo \"nothing to skip - this passes\")\n"
-    "set_tests_properties(image-without-nm lintian-without-lintian cross-without-compiler says-skipped-mid-line\n"
-    "                     PROPERTIES \${skip_properties})\n"
+    "set_tests_properties(image-without-nm lintian-without-lintian cross-without-compiler parent-without-gold\n"
+    "                     says-skipped-mid-line PROPERTIES \${skip_properties})\n"
 )
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR}/project -B ${WORK_DIR}/build RESULT_VARIABLE failed
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -32,7 +34,7 @@ execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build OUTP
 string(REGEX MATCHALL "Test +#[0-9]+: [^ ]+ [.]+ *[*]*[A-Za-z]+" lines "${out}")
 list(TRANSFORM lines REPLACE "^Test +#[0-9]+: ([^ ]+) [.]+ *[*]*([A-Za-z]+)$" "\\1 \\2")
 list(SORT lines)
-expect("what ctest counts each check as, without its tool"
-       "cross-without-compiler Skipped;image-without-nm Skipped;lintian-without-lintian Skipped;says-skipped-mid-line Passed"
-       "${lines}"
+string(CONCAT expected "cross-without-compiler Skipped;image-without-nm Skipped;lintian-without-lintian Skipped;"
+       "parent-without-gold Skipped;says-skipped-mid-line Passed"
 )
+expect("what ctest counts each check as, without its tool" "${expected}" "${lines}")
