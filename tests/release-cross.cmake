@@ -25,7 +25,7 @@ function(check_gnu_ld)
     expect("the layout configure chose" "std-streams layout: GNU ld (lld not used)" "${layout}")
     run(${CMAKE_COMMAND} --build ${build})
     string(REPLACE "std-streams layout: " "" layout "${layout}")
-    foreach(row IN ITEMS linker imports mitigations version)
+    foreach(row IN ITEMS linker imports mitigations version stripped)
         run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams.exe -D CHECK=${row} "-D LAYOUT=${layout}" -P
             ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
         )
@@ -38,6 +38,7 @@ function(check_gnu_ld)
     expect("the linker check of a GNU ld program whose line names lld fails" "1" "${failed}")
     set(EMULATOR ${WINE})
     expect_run("what it writes and returns under Wine" ${build}/std-streams.exe)
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
 # TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
