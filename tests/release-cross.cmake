@@ -41,6 +41,29 @@ function(check_gnu_ld)
     file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
+# LLD: the ld.lld the build found, if any. Configured as where ld.lld is not
+# installed: a private mount namespace lays /dev/null, which nothing can run,
+# over it, so that configure finds none.
+function(check_no_lld)
+    set(hide "")
+    if(LLD)
+        find_program(unshare unshare)
+        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(unshare AND uid STREQUAL "0")
+            execute_process(COMMAND ${unshare} -m true RESULT_VARIABLE refused OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        if(NOT unshare OR NOT uid STREQUAL "0" OR refused)
+            skip_without("root and unshare -m, to hide ld.lld")
+        endif()
+        file(REAL_PATH ${LLD} lld)
+        set(hide ${unshare} -m sh -c "mount --bind /dev/null \"$0\" && exec \"$@\"" ${lld})
+    endif()
+    run(${hide} ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator})
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    expect("the layout configure chose" "std-streams layout: GNU ld (no ld.lld found)" "${layout}")
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
 # TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
 # its Debian architecture. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
 # A user's own minimal toolchain file for TRIPLET, run under qemu-user with
