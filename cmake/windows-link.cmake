@@ -1,12 +1,12 @@
-# How the Windows program is linked. GNU ld keeps every section of the
-# static C++ runtime the program pulls in; lld drops those nothing refers to,
-# which takes the program from some 910 KiB to some 565 KiB, its imports,
-# mitigations, resource and entry the same. MinGW-w64's GCC runs its
-# configured GNU ld whatever -fuse-ld says, so GCC's driver is pointed
-# (-B) at a folder whose collect2 hands the link to ld.lld; the arguments
-# the driver passes name the PE emulation (-m i386pep), which is lld's MinGW
-# mode. Where lld is missing, or cannot link the program, GNU ld links it as
-# before.
+# How the Windows program is linked. GNU ld keeps nearly all of the static
+# C++ runtime the program pulls in, --gc-sections or not; lld drops the
+# sections nothing refers to, which takes the program from some 910 KiB to
+# some 565 KiB, its imports, mitigations, resource and entry the same.
+# MinGW-w64's GCC runs its configured GNU ld whatever -fuse-ld says, so GCC's
+# driver is pointed (-B) at a folder whose collect2 hands the link to
+# ld.lld; the arguments the driver passes name the PE emulation
+# (-m i386pep), which is lld's MinGW mode. Where lld is missing, or cannot
+# link the program, GNU ld links it as before.
 #
 # A probe is linked and its header read to choose. Sets
 # STD_STREAMS_WINDOWS_LINK_OPTIONS and STD_STREAMS_LAYOUT, the line that says
