@@ -306,6 +306,7 @@ constexpr double goal_peak_mb = 0.55; // peak resident set, from a cold page cac
 constexpr double goal_instructions = 2.7; // instructions, exec to exit
 constexpr int goal_crowd = 1000; // this many at once, all exact...
 constexpr double goal_crowd_ms = 1000; // ...the last ending this soon after its wait
+constexpr double goal_windows_kib = 600; // the Windows .exe's size
 
 // One goal for std-streams: what it asks, and what this run gave.
 struct Goal {
@@ -395,9 +396,15 @@ std::string report(const Options& o, const Measured& m)
     } else {
         t.row(wine_row, {"skipped: " + wine_skipped(o), "", "", ""}, "");
     }
-    std::string exe_size = exists(o.windows_exe) ? fmt("%.0f KiB", file_kib(o.windows_exe)) : "not built";
+    bool exe_built = exists(o.windows_exe);
+    std::string exe_size = exe_built ? fmt("%.0f KiB", file_kib(o.windows_exe)) : "not built";
+    std::string exe_goal = fmt("Windows .exe ≤ %g KiB", goal_windows_kib);
     t.row("size: native executable; Windows .exe",
-        {fmt("%.0f KiB", file_kib(o.paths[0])) + "; " + exe_size, fmt("%.0f KiB", file_kib(o.paths[1])), "", ""}, "");
+        {fmt("%.0f KiB", file_kib(o.paths[0])) + "; " + exe_size, fmt("%.0f KiB", file_kib(o.paths[1])), "", ""},
+        exe_built ? exe_goal : "");
+    if (exe_built) {
+        goals.push_back({exe_goal, file_kib(o.windows_exe) <= goal_windows_kib, exe_size});
+    }
 
     std::string text = header(o.quick) + t.text + "\nstd-streams against each goal"
         + (o.quick ? " (quick mode: rough)" : "") + ":\n\n";

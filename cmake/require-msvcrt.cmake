@@ -3,9 +3,9 @@
 # import api-ms-win-crt-*.dll, so the program is linked here once, the way its
 # target links it, and its imports are read before anything is built.
 set(probe_dir ${PROJECT_BINARY_DIR}/msvcrt-probe)
-set(probe_link_options "")
+set(probe_link_options ${STD_STREAMS_WINDOWS_LINK_OPTIONS})
 if(STD_STREAMS_STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set(probe_link_options ${STD_STREAMS_CXX_RUNTIME_IN})
+    list(APPEND probe_link_options ${STD_STREAMS_CXX_RUNTIME_IN})
 endif()
 try_compile(
     probe_linked ${probe_dir}

@@ -27,6 +27,10 @@ image_check(NAME sleep WHEN windows TOOL objdump DUMP -f -p EXE READ kernel32_sl
             WHAT "sleep functions imported from KERNEL32.dll" EXPECT "Sleep")
 image_check(NAME mitigations WHEN windows TOOL objdump DUMP -f -p EXE READ mitigations
             WHAT "exploit mitigations" EXPECT "DYNAMIC_BASE;HIGH_ENTROPY_VA;NX_COMPAT;TERMINAL_SERVICE_AWARE")
+# The header's linker version names the linker; the expectation is what the
+# layout line configure printed says.
+image_check(NAME linker WHEN windows TOOL objdump DUMP -p EXE READ windows_linker
+            WHAT "the linker the layout line names, against the one that linked the program")
 image_check(NAME version WHEN windows TOOL none READ version_resource
             WHAT "file and product version, product name" EXPECT "${facts_version}.0;${facts_version}.0;std-streams")
 
@@ -52,8 +56,9 @@ image_check(NAME elf-stack-clash WHEN stack_clash OF recorded TOOL gnu-readelf D
             READ recorded_switch TEST "the program is compiled with stack clash protection"
             WHAT "stack clash protection among the switches the program records" EXPECT "-fstack-clash-protection")
 
-# readelf lists the sections; objdump, the sections and whether symbols are kept.
-image_check(NAME stripped WHEN windows shipped TOOL objdump DUMP -h -f EXE READ kept_symbols
+# readelf lists the sections; objdump, the sections, whether symbols are kept
+# and the debug directory.
+image_check(NAME stripped WHEN windows shipped TOOL objdump DUMP -h -f -p EXE READ kept_symbols
             WHAT "symbols and debug information kept in the program" EXPECT "")
 image_check(NAME stripped WHEN elf shipped TOOL readelf DUMP -S -W EXE READ kept_symbols
             WHAT "symbols and debug information kept in the program" EXPECT "")

@@ -104,10 +104,16 @@ function(read_recorded_switch)
     set(actual "${switch}" PARENT_SCOPE)
 endfunction()
 
+# objdump's HAS_DEBUG says only that the PE header lacks the flag "debug
+# information stripped", which lld never sets; what a PE keeps is its
+# symbols, its .debug sections and a debug directory.
 function(read_kept_symbols)
-    string(REGEX MATCHALL "[ \t]([.]symtab|[.]debug[_a-z]*|HAS_SYMS|HAS_DEBUG)[ \t\n,]" kept "${dump}")
+    string(REGEX MATCHALL "[ \t]([.]symtab|[.]debug[_a-z]*|HAS_SYMS)[ \t\n,]" kept "${dump}")
     list(TRANSFORM kept STRIP)
     list(TRANSFORM kept REPLACE ",$" "")
+    if(dump MATCHES "Entry 6 [0-9a-f]+ ([0-9a-f]+) Debug Directory" AND NOT CMAKE_MATCH_1 MATCHES "^0+$")
+        list(APPEND kept "debug directory")
+    endif()
     set(actual "${kept}" PARENT_SCOPE)
 endfunction()
 
@@ -135,6 +141,19 @@ function(read_layout)
     endfunction()
     summary("${dump}" "Type: +DYN" "Linker: [^\n]*LLD" "\\(RELR\\)" program)
     summary("${LAYOUT}" "^static-pie" ", lld," "relative relocations packed" line)
+    message(STATUS "layout line: ${LAYOUT}")
+    set(actual "${line}" PARENT_SCOPE)
+    set(expected "${program}" PARENT_SCOPE)
+endfunction()
+
+# GNU ld writes its own version, 2.x, as the linker's; lld writes 14.0.
+function(read_windows_linker)
+    string(REGEX MATCH "MajorLinkerVersion[ \t]+([0-9]+)" major "${dump}")
+    set(program "lld")
+    if(CMAKE_MATCH_1 STREQUAL "2")
+        set(program "GNU ld")
+    endif()
+    string(REGEX MATCH "^(lld|GNU ld)" line "${LAYOUT}")
     message(STATUS "layout line: ${LAYOUT}")
     set(actual "${line}" PARENT_SCOPE)
     set(expected "${program}" PARENT_SCOPE)

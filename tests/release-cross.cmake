@@ -14,6 +14,56 @@ function(check_default_linker)
     expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
 endfunction()
 
+# DUMP: objdump. WINE: the emulator that runs the .exe. Built as where lld is
+# missing: GNU ld links the program, with the same imports and mitigations,
+# and the layout line says so; the linker check fails on a line that names
+# lld for it.
+function(check_gnu_ld)
+    set(build ${WORK_DIR}/build)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} ${generator} -D STD_STREAMS_LLD=OFF)
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    expect("the layout configure chose" "std-streams layout: GNU ld (lld not used)" "${layout}")
+    run(${CMAKE_COMMAND} --build ${build})
+    string(REPLACE "std-streams layout: " "" layout "${layout}")
+    foreach(row IN ITEMS linker imports mitigations version stripped)
+        run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams.exe -D CHECK=${row} "-D LAYOUT=${layout}" -P
+            ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+        )
+    endforeach()
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams.exe -D CHECK=linker
+                "-D LAYOUT=lld, unused sections dropped" -P ${CMAKE_CURRENT_LIST_DIR}/image-contract.cmake
+        RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+    )
+    expect("the linker check of a GNU ld program whose line names lld fails" "1" "${failed}")
+    set(EMULATOR ${WINE})
+    expect_run("what it writes and returns under Wine" ${build}/std-streams.exe)
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+# LLD: the ld.lld the build found, if any. Configured as where ld.lld is not
+# installed: a private mount namespace lays /dev/null, which nothing can run,
+# over it, so that configure finds none.
+function(check_no_lld)
+    set(hide "")
+    if(LLD)
+        find_program(unshare unshare)
+        execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(unshare AND uid STREQUAL "0")
+            execute_process(COMMAND ${unshare} -m true RESULT_VARIABLE refused OUTPUT_QUIET ERROR_QUIET)
+        endif()
+        if(NOT unshare OR NOT uid STREQUAL "0" OR refused)
+            skip_without("root and unshare -m, to hide ld.lld")
+        endif()
+        file(REAL_PATH ${LLD} lld)
+        set(hide ${unshare} -m sh -c "mount --bind /dev/null \"$0\" && exec \"$@\"" ${lld})
+    endif()
+    run(${hide} ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator})
+    string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
+    expect("the layout configure chose" "std-streams layout: GNU ld (no ld.lld found)" "${layout}")
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
 # TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
 # its Debian architecture. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
 # A user's own minimal toolchain file for TRIPLET, run under qemu-user with
