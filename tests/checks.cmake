@@ -20,3 +20,14 @@ set_tests_properties(
     "${name}" PROPERTIES LABELS harness ${skip_properties} PASS_REGULAR_EXPRESSION
                          "no Debian architecture for the processor \"no-such-processor\""
 )
+
+# The listing's own count fails a listing that loses, splits or repeats a
+# case on its way to ctest; the transport is the same wherever the driver runs.
+if(NOT CMAKE_CROSSCOMPILING)
+    set(name "the case count fails a listing that loses a case on its way")
+    add_test(NAME "${name}"
+             COMMAND ${CMAKE_COMMAND} -D DRIVER=$<TARGET_FILE:std-streams-test>
+                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/lost-cases -P ${CMAKE_CURRENT_SOURCE_DIR}/lost-cases.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS harness)
+endif()
