@@ -31,3 +31,19 @@ if(NOT CMAKE_CROSSCOMPILING)
     )
     set_tests_properties("${name}" PROPERTIES LABELS harness)
 endif()
+
+# A check that must fail on its broken input is itself failed when the input
+# passes, or fails for another reason; its files are kept, and it says where.
+set(wrongly "ends with status 0" "exits 1 saying something else")
+set(commands "${CMAKE_COMMAND}|-E|true" "sh|-c|echo something else && false")
+foreach(how command IN ZIP_LISTS wrongly commands)
+    set(name "a check that must fail is failed itself when its broken input ${how}")
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=the reason it must give"
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fails-with -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/fails-with.cmake
+    )
+    set_tests_properties(
+        "${name}" PROPERTIES LABELS harness PASS_REGULAR_EXPRESSION
+                             "let its broken input pass[\n ]+kept in: +[^\n]*/fails-with\n"
+    )
+endforeach()

@@ -104,6 +104,7 @@ math(EXPR deadline "${now} + ${SECONDS} - 20")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/home)
+message("route ${ROUTE} works in ${WORK_DIR}, which a failure leaves in place")
 # The copy a new user has: the tree without its build folders, committed
 # to a repository of its own for the routes that fetch it.
 set(copy ${WORK_DIR}/std-streams)
@@ -226,4 +227,6 @@ endif()
 # Wine's server and its own processes end with the route, as it says.
 stop_wine()
 expect("a Wine server left running after the route (1: none)" "1" "${left}")
+# Passed: the copy, its builds and its Wine prefix go.
+file(REMOVE_RECURSE ${WORK_DIR})
 message("ok   - route ${ROUTE}")

@@ -49,11 +49,13 @@ set(broken_routes
 while(broken_routes)
     list(POP_FRONT broken_routes route what why)
     set(name "the route check fails on ${what}")
-    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
-                                    -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
-                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route} -P
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route})
+    string(JOIN "|" command ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
+           -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300 -D WORK_DIR=${work} -P
+           ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
-    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
-                                              ${skip_properties})
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${why}" -D WORK_DIR=${work}
+                                    -P ${CMAKE_CURRENT_SOURCE_DIR}/fails-with.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 ${skip_properties})
 endwhile()
