@@ -33,7 +33,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # A check that must fail on its broken input is itself failed when the input
-# passes, or fails for another reason; its files are kept, and it says where.
+# passes, or fails for another reason, and says what it kept and where.
 set(wrongly "ends with status 0" "exits 1 saying something else")
 set(commands "${CMAKE_COMMAND}|-E|true" "sh|-c|echo something else && false")
 foreach(how command IN ZIP_LISTS wrongly commands)
@@ -44,6 +44,6 @@ foreach(how command IN ZIP_LISTS wrongly commands)
     )
     set_tests_properties(
         "${name}" PROPERTIES LABELS harness PASS_REGULAR_EXPRESSION
-                             "let its broken input pass[\n ]+kept in: +[^\n]*/fails-with\n"
+                             "let its broken input pass[\n ]+kept in: +nothing [(][^\n]*/fails-with was not left[)]\n"
     )
 endforeach()

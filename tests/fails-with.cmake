@@ -12,7 +12,11 @@ if(status STREQUAL "0" AND out MATCHES "(^|\n)skip - ")
     return()
 endif()
 if(status STREQUAL "0" OR NOT out MATCHES "${EXPECTED}")
-    message(FATAL_ERROR "the check let its broken input pass\n  kept in:  ${WORK_DIR}\n"
+    set(kept "${WORK_DIR}")
+    if(NOT EXISTS "${WORK_DIR}")
+        set(kept "nothing (${WORK_DIR} was not left)")
+    endif()
+    message(FATAL_ERROR "the check let its broken input pass\n  kept in:  ${kept}\n"
                         "  expected: a failure matching ${EXPECTED}\n  actual:   exit status ${status}, the output above")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
