@@ -15,6 +15,24 @@ function(std_streams_wine_environment prefix out)
     string(REGEX MATCHALL "[^\n]+" variables "${lines}")
     set(${out} ${variables} PARENT_SCOPE)
 endfunction()
+# The concerns whose checks build, pack or install copies of the program or
+# start a runtime: each of their tests also gets the label `slow`, so that
+# `ctest --preset dev -LE slow` is the quick loop (doc/developing.md).
+set(STD_STREAMS_SLOW_LABELS readme examples release packages bench)
+# Labels `slow` every test of the calling folder that carries a slow concern;
+# deferred to the end of that folder.
+function(std_streams_label_slow)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_test_property("${test}" LABELS labels)
+        foreach(label IN LISTS STD_STREAMS_SLOW_LABELS)
+            if(label IN_LIST labels)
+                set_property(TEST "${test}" APPEND PROPERTY LABELS slow)
+                break()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
 add_subdirectory(tests)
 option(STD_STREAMS_BENCHMARK "Build the benchmark and run it quickly among the tests" ON)
 if(STD_STREAMS_BENCHMARK AND UNIX AND NOT CMAKE_CROSSCOMPILING)

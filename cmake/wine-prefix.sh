@@ -1,8 +1,9 @@
 #!/bin/sh
 # wine-prefix.sh start|stop|env PREFIX: readies the private Wine prefix and
 # keeps one Wine server with its system processes up while the Windows cases
-# run, or stops them all, or prints the environment Wine runs in, one
-# variable a line, for the build to hand to the tests and the benchmark.
+# run, or stops them all and removes the prefix (about 700 MB), or prints
+# the environment Wine runs in, one variable a line, for the build to hand
+# to the tests and the benchmark.
 set -eu
 # Quiet, and offering no downloads.
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -25,5 +26,7 @@ start)
     ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
     ;;
 esac

@@ -20,3 +20,30 @@ set_tests_properties(
     "${name}" PROPERTIES LABELS harness ${skip_properties} PASS_REGULAR_EXPRESSION
                          "no Debian architecture for the processor \"no-such-processor\""
 )
+
+# The listing's own count fails a listing that loses, splits or repeats a
+# case on its way to ctest; the transport is the same wherever the driver runs.
+if(NOT CMAKE_CROSSCOMPILING)
+    set(name "the case count fails a listing that loses a case on its way")
+    add_test(NAME "${name}"
+             COMMAND ${CMAKE_COMMAND} -D DRIVER=$<TARGET_FILE:std-streams-test>
+                     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/lost-cases -P ${CMAKE_CURRENT_SOURCE_DIR}/lost-cases.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS harness)
+endif()
+
+# A check that must fail on its broken input is itself failed when the input
+# passes, or fails for another reason, and says what it kept and where.
+set(wrongly "ends with status 0" "exits 1 saying something else")
+set(commands "${CMAKE_COMMAND}|-E|true" "sh|-c|echo something else && false")
+foreach(how command IN ZIP_LISTS wrongly commands)
+    set(name "a check that must fail is failed itself when its broken input ${how}")
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=the reason it must give"
+                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fails-with -P
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/fails-with.cmake
+    )
+    set_tests_properties(
+        "${name}" PROPERTIES LABELS harness PASS_REGULAR_EXPRESSION
+                             "let its broken input pass[\n ]+kept in: +nothing [(][^\n]*/fails-with was not left[)]\n"
+    )
+endforeach()

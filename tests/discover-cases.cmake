@@ -1,16 +1,16 @@
-# std_streams_discover_cases(TARGET driver COUNT n
+# std_streams_discover_cases(TARGET driver
 #     [ARGS args...] [EXTRA_ARGS args...] [EMULATOR command...]
 #     [WORKING_DIRECTORY dir] [ENVIRONMENT NAME=value...] [PROPERTIES name value...])
 #
 # Registers one ctest test for each case the driver lists (`driver --list`),
 # run as `EMULATOR driver ARGS case EXTRA_ARGS`: the listing is taken at
 # build time, through EMULATOR where the driver is cross-built, and again
-# whenever the driver or the registration script changes. COUNT is how many
-# cases the driver must list, typed here: a listing that drops one fails the
-# test "the driver lists its cases". Until the driver is built, that test fails
-# saying so.
+# whenever the driver or the registration script changes. The listing ends
+# with the driver's own count ("N cases"): a name lost, split or repeated on
+# the way fails the test "the driver lists its cases". Until the driver is
+# built, that test fails saying so.
 function(std_streams_discover_cases)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;COUNT;WORKING_DIRECTORY"
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;WORKING_DIRECTORY"
                           "ARGS;EXTRA_ARGS;EMULATOR;ENVIRONMENT;PROPERTIES"
     )
     set(at ${CMAKE_CURRENT_BINARY_DIR}/${arg_TARGET})
@@ -24,7 +24,6 @@ function(std_streams_discover_cases)
 set(emulator [==[${arg_EMULATOR}]==])
 set(args [==[${arg_ARGS}]==])
 set(extra_args [==[${arg_EXTRA_ARGS}]==])
-set(count [==[${arg_COUNT}]==])
 set(folder [==[${arg_WORKING_DIRECTORY}]==])
 set(environment [==[${arg_ENVIRONMENT}]==])
 set(properties [==[${arg_PROPERTIES}]==])

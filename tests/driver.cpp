@@ -4,7 +4,9 @@
 //   std-streams-test EXECUTABLE CASE [EMULATOR...]
 //                                    exit 0 pass, 1 fail, 77 skipped; a
 //                                    cross-built child starts through EMULATOR
-//   std-streams-test --list          the case names, one a line
+//   std-streams-test --list          the case names, one a line, then how
+//                                    many ("37 cases"), so that a listing
+//                                    cut short on its way shows it
 #include "spawn.hpp"
 
 #include <algorithm>
@@ -452,6 +454,7 @@ int main(int argc, char** argv)
         for (const Case& k : cases) {
             std::printf("%s\n", k.name);
         }
+        std::printf("%zu cases\n", cases.size());
         return 0;
     }
     if (argc < 3) {

@@ -20,6 +20,7 @@ endif()
 set(example ${SOURCE_DIR}/examples/${EXAMPLE})
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+message("the check works in ${WORK_DIR}, which a failure leaves in place")
 
 # The program sits at a path of this run's own, so that what is left of it
 # afterwards can be told from what other runs start.
@@ -134,3 +135,5 @@ if(f EQUAL 0)
 elseif(status EQUAL 0)
     expect("the ${EXAMPLE} example's exit status" "not 0" "${status}")
 endif()
+# Passed: what it made goes.
+file(REMOVE_RECURSE ${WORK_DIR})

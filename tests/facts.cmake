@@ -1,16 +1,48 @@
 # What a release of std-streams is, typed once as literals: the checks hold
 # the build to these, never to what the build says of itself. A new release
-# changes this file and the project's own version and day.
+# changes the version and the day here, and the project's own version and
+# epoch in CMakeLists.txt (doc/developing.md, "Bump the version").
 set(facts_version 1.0.0)
-# The release day, and its midnight UTC as seconds since 1970.
-set(facts_day 2026-12-22)
-set(facts_epoch 1797897600)
-set(facts_stamp "Tue Dec 22 00:00:00 2026") # as objdump shows a PE header's time
+set(facts_day 2026-12-22) # the release day; every time stamp is its midnight UTC
 
-set(facts_archive_Linux std-streams-1.0.0-Linux.tar.gz)
-set(facts_archive_Windows std-streams-1.0.0-win64.zip)
+# The day's midnight UTC as seconds since 1970, and as objdump shows a PE
+# header's time ("Tue Dec 22 00:00:00 2026"), worked out here by the civil
+# calendar rather than asked of a tool the build also uses.
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" ignored "${facts_day}")
+math(EXPR year "${CMAKE_MATCH_1}")
+math(EXPR month "1${CMAKE_MATCH_2} - 100")
+math(EXPR day "1${CMAKE_MATCH_3} - 100")
+set(y ${year})
+if(month LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+endif()
+math(EXPR era "${y} / 400")
+math(EXPR yoe "${y} - ${era} * 400")
+math(EXPR shifted "(${month} + 9) % 12") # March is 0
+math(EXPR doy "(153 * ${shifted} + 2) / 5 + ${day} - 1")
+math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+math(EXPR days "${era} * 146097 + ${doe} - 719468")
+math(EXPR facts_epoch "${days} * 86400")
+math(EXPR weekday "(${days} + 4) % 7") # 1970-01-01 was a Thursday
+set(names Sun Mon Tue Wed Thu Fri Sat)
+list(GET names ${weekday} weekday)
+math(EXPR m "${month} - 1")
+set(names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET names ${m} m)
+string(LENGTH "${day}" width)
+set(padded "${day}")
+if(width EQUAL 1)
+    set(padded " ${day}")
+endif()
+set(facts_stamp "${weekday} ${m} ${padded} 00:00:00 ${year}")
+foreach(variable IN ITEMS year month day y era yoe shifted doy doe days weekday m width padded names ignored)
+    unset(${variable})
+endforeach()
+
+set(facts_archive_Linux std-streams-${facts_version}-Linux.tar.gz)
+set(facts_archive_Windows std-streams-${facts_version}-win64.zip)
 # std-streams_<version>_<Debian architecture>.deb
-set(facts_deb_prefix std-streams_1.0.0_)
+set(facts_deb_prefix std-streams_${facts_version}_)
 set(facts_maintainer "The std-streams developers <std-streams@example.org>")
 
 # The Debian architecture of every processor the docs name.

@@ -73,3 +73,4 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+message("the check works in ${WORK_DIR}, which a failure leaves in place")

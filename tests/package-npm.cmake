@@ -202,3 +202,5 @@ if(NOT COMMAND check_${check})
     message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()
 cmake_language(CALL check_${check})
+# Passed: what it made goes.
+file(REMOVE_RECURSE ${WORK_DIR})

@@ -171,6 +171,7 @@ if(NO_PYTEST)
     expect("the exit status of importing pytest in a venv made without it" "1" "${has_pytest}")
     set(path "${WORK_DIR}/no-pytest/bin:${path}")
 endif()
+message("${kind} ${ROUTE} works in ${WORK_DIR}, which a failure leaves in place")
 # The copy a new user has: the tree without its build folders, committed
 # to a repository of its own for the routes that fetch it.
 set(copy ${WORK_DIR}/std-streams)
@@ -338,5 +339,6 @@ endforeach()
 # Wine's server and its own processes end with the route, as it says.
 stop_wine()
 expect("a Wine server left running after the route (1: none)" "1" "${left}")
+# Passed: the copy, its builds and its Wine prefix go.
 file(REMOVE_RECURSE ${WORK_DIR})
 message("ok   - ${kind} ${ROUTE}")

@@ -57,51 +57,39 @@ add_test(NAME "every route the README and the guide mark has a check of its own"
 set_tests_properties("every route the README and the guide mark has a check of its own" PROPERTIES LABELS readme)
 
 # Each route as it once failed, in a document the suite keeps: its check must
-# fail, saying why.
+# fail, saying why. The last two show only pasted in one shell, or with the
+# reader's own python3 first on PATH.
 set(broken_routes
     fetch-missing-tag "a fetched route that names a tag the repository lacks" "invalid reference: v1.0.0"
+    "-D ROUTE=fetch-missing-tag"
     fetch-unbuilt "a fetched route that runs ctest before the build" "Could not find executable"
+    "-D ROUTE=fetch-unbuilt"
     subdirectory "an outside folder added with no folder to build it in" "not given a binary directory"
+    "-D ROUTE=subdirectory"
     bench "the benchmark command with nothing configured" "build/dev is not a directory"
+    "-D ROUTE=bench"
     windows-archive "Wine's server started after wineboot" "windows-archive's commands\n+ +expected: 0\n +actual: +2\n"
+    "-D ROUTE=windows-archive"
     windows-archive-unprepared "a new Wine prefix, unprepared, under the tests" "actual: +77696e653a20"
+    "-D ROUTE=windows-archive-unprepared"
     windows-archive-left-running "Wine's server left running" "left running after the route [(]1: none[)]\n+ +expected: 1\n +actual: +0\n"
-)
-set(broken_dirs "")
-while(broken_routes)
-    list(POP_FRONT broken_routes route what why)
-    list(APPEND broken_dirs ${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route})
-    set(name "the route check fails on ${what}")
-    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D ROUTE=${route}
-                                    -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
-                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route} -P
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
-    )
-    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
-                                              FIXTURES_REQUIRED broken-routes ${skip_properties})
-endwhile()
-# The same for the faults that show only pasted in one shell, or with the
-# reader's own python3 first on PATH.
-set(broken_runs
+    "-D ROUTE=windows-archive-left-running"
     stranded "a block that leaves the shell in another folder" "cd: can't cd to examples/go"
     "-D PAGE=tests/readme-routes-broken.md -D ONLY=stranded-project,stranded-next"
     any-python3 "a venv made from whichever python3 comes first" "No module named pytest"
     "-D ROUTE=wheel-any-python3 -D NO_PYTEST=ON"
 )
-while(broken_runs)
-    list(POP_FRONT broken_runs run what why how)
-    list(APPEND broken_dirs ${CMAKE_CURRENT_BINARY_DIR}/broken-${run})
+while(broken_routes)
+    list(POP_FRONT broken_routes route what why how)
     separate_arguments(how)
     set(name "the route check fails on ${what}")
-    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} ${how}
-                                    -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300
-                                    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/broken-${run} -P
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/broken-route-${route})
+    string(JOIN "|" command ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} ${how}
+           -D DOCUMENTS=tests/readme-routes-broken.md -D SECONDS=300 -D WORK_DIR=${work} -P
+           ${CMAKE_CURRENT_SOURCE_DIR}/readme-routes.cmake
     )
-    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 PASS_REGULAR_EXPRESSION "${why}"
-                                              FIXTURES_REQUIRED broken-routes ${skip_properties})
+    add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${why}" -D WORK_DIR=${work}
+                                    -P ${CMAKE_CURRENT_SOURCE_DIR}/fails-with.cmake
+    )
+    set_tests_properties("${name}" PROPERTIES LABELS readme TIMEOUT 300 ${skip_properties})
 endwhile()
-# A broken route passes its check by failing, and so keeps its copy (700 MB
-# for a Windows one): once they have run, their copies go.
-add_test(NAME "the broken routes' copies are removed" COMMAND ${CMAKE_COMMAND} -E rm -rf ${broken_dirs})
-set_tests_properties("the broken routes' copies are removed" PROPERTIES LABELS readme FIXTURES_CLEANUP broken-routes)

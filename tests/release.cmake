@@ -39,6 +39,7 @@ endmacro()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+message("the check works in ${WORK_DIR}, which a failure leaves in place")
 set(generator -G Ninja)
 if(TOOLCHAIN)
     list(APPEND generator -D CMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
@@ -160,3 +161,5 @@ if(NOT COMMAND check_${check})
     message(FATAL_ERROR "no check named \"${CHECK}\"")
 endif()
 cmake_language(CALL check_${check})
+# Passed: what it made goes.
+file(REMOVE_RECURSE ${WORK_DIR})

@@ -6,6 +6,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/project)
+message("the check works in ${WORK_DIR}, which a failure leaves in place")
 set(tests ${SOURCE_DIR}/tests)
 file(
     WRITE ${WORK_DIR}/project/CMakeLists.txt
@@ -38,3 +39,5 @@ string(CONCAT expected "cross-without-compiler Skipped;image-without-nm Skipped;
        "parent-without-gold Skipped;says-skipped-mid-line Passed"
 )
 expect("what ctest counts each check as, without its tool" "${expected}" "${lines}")
+# Passed: what it made goes.
+file(REMOVE_RECURSE ${WORK_DIR})
