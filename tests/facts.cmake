@@ -7,8 +7,12 @@ set(facts_day 2026-12-22)
 set(facts_epoch 1797897600)
 set(facts_stamp "Tue Dec 22 00:00:00 2026") # as objdump shows a PE header's time
 
-set(facts_archive_Linux std-streams-1.0.0-Linux.tar.gz)
-set(facts_archive_Windows std-streams-1.0.0-win64.zip)
+# Each archive, by CMAKE_SYSTEM_NAME and CMAKE_SYSTEM_PROCESSOR.
+set(facts_archive_Linux_x86_64 std-streams-1.0.0-linux-x86_64.tar.gz)
+set(facts_archive_Linux_aarch64 std-streams-1.0.0-linux-aarch64.tar.gz)
+set(facts_archive_Linux_i686 std-streams-1.0.0-linux-i686.tar.gz)
+set(facts_archive_Linux_riscv64 std-streams-1.0.0-linux-riscv64.tar.gz)
+set(facts_archive_Windows_x86_64 std-streams-1.0.0-windows-x86_64.zip)
 # std-streams_<version>_<Debian architecture>.deb
 set(facts_deb_prefix std-streams_1.0.0_)
 set(facts_maintainer "The std-streams developers <std-streams@example.org>")

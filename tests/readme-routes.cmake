@@ -190,12 +190,12 @@ set(tail_plain "\nstd::cout\nstd::cerr\n$")
 set(made_install ${home}/.local/bin/std-streams ${home}/.local/share/man/man1/std-streams.1
                  ${home}/.local/share/std-streams/std-streams-config.cmake
 )
-set(made_packages ${default}/${facts_archive_Linux} ${default}/${facts_archive_Linux}.sha256)
+set(made_packages ${default}/${facts_archive_Linux_x86_64} ${default}/${facts_archive_Linux_x86_64}.sha256)
 if(EXISTS /usr/bin/dpkg-deb)
     list(APPEND made_packages ${default}/${facts_deb_prefix}amd64.deb ${default}/${facts_deb_prefix}amd64.deb.sha256)
 endif()
-set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows}
-                          ${copy}/build/windows/${facts_archive_Windows}.sha256
+set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows_x86_64}
+                          ${copy}/build/windows/${facts_archive_Windows_x86_64}.sha256
 )
 set(made_bench ${copy}/build/dev/bench-results.md)
 set(tail_quick-start "[0-9]+ passed")

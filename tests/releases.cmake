@@ -29,7 +29,7 @@ endfunction()
 # architecture there fails the package's checks, saying so.
 set(deb_arch "${facts_deb_arch_${CMAKE_SYSTEM_PROCESSOR}}")
 set(deb ${facts_deb_prefix}${deb_arch}.deb)
-set(archive ${facts_archive_${CMAKE_SYSTEM_NAME}})
+set(archive "${facts_archive_${CMAKE_SYSTEM_NAME}_${CMAKE_SYSTEM_PROCESSOR}}")
 string(REGEX REPLACE "[.](zip|tar[.]gz)$" "" top "${archive}")
 set(contents bin/${CMAKE_EXECUTABLE_PREFIX}std-streams${CMAKE_EXECUTABLE_SUFFIX} share/doc/std-streams/LICENSE
              share/doc/std-streams/README.md share/man/man1/std-streams.1 share/std-streams/std-streams-config-version.cmake
