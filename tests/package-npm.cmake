@@ -8,6 +8,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 set(ENV{npm_config_update_notifier} false)
 set(ENV{npm_config_cache} ${WORK_DIR}/npm-cache)
 set(platforms linux-x64 linux-arm64 win32-x64)
+# The sub-build of the npm preset that builds each platform's program.
+set(build_linux-x64 linux-x86_64/std-streams)
+set(build_linux-arm64 linux-aarch64/std-streams)
+set(build_win32-x64 windows-x86_64/std-streams.exe)
 
 # Packs the package again into OUT from the build's programs, or those
 # given, under the umask MASK in the time zone ZONE, at EPOCH.
@@ -16,10 +20,7 @@ function(repack out mask zone epoch)
     foreach(platform IN LISTS platforms)
         string(TOUPPER ${platform} variable)
         string(REPLACE "-" "_" variable ${variable})
-        set(program ${BUILD_DIR}/${platform}/std-streams)
-        if(platform STREQUAL "win32-x64")
-            string(APPEND program .exe)
-        endif()
+        set(program ${BUILD_DIR}/${build_${platform}})
         if(${variable})
             set(program ${${variable}})
         endif()

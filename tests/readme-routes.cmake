@@ -78,6 +78,7 @@ set(tools_python pytest)
 set(tools_wheel python3 pytest)
 set(tools_npm npm node x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++)
 set(tools_node node)
+set(tools_release x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++ i686-linux-gnu-g++ riscv64-linux-gnu-g++ sha256sum)
 set(tools_go go)
 set(tools_rust cargo)
 set(need "")
@@ -215,6 +216,17 @@ foreach(file IN LISTS made_${ROUTE})
 endforeach()
 if(tail_${ROUTE} AND NOT output MATCHES "${tail_${ROUTE}}")
     expect("what route ${ROUTE}'s last commands printed" "a match for ${tail_${ROUTE}}" "${output}")
+endif()
+# The release's folder holds exactly what it must, and pip picks from it.
+if(ROUTE STREQUAL "release")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${copy}/build/release/std-streams-${facts_version}
+                -D WORK_DIR=${WORK_DIR}/release-folder -D PYTHON=/usr/bin/python3 -P
+                ${CMAKE_CURRENT_LIST_DIR}/release-folder.cmake
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    message("${out}")
+    expect("the check of the release's folder" "0" "${failed}")
 endif()
 # Built inside a user's project, std-streams installs nothing of its own.
 if(ROUTE MATCHES "^(fetch|subdirectory)$")
