@@ -78,6 +78,7 @@ set(tools_python pytest)
 set(tools_wheel python3 pytest)
 set(tools_npm npm node x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++)
 set(tools_node node)
+set(tools_packages-aarch64 aarch64-linux-gnu-g++)
 set(tools_release x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++ i686-linux-gnu-g++ riscv64-linux-gnu-g++ sha256sum)
 set(tools_go go)
 set(tools_rust cargo)
@@ -198,6 +199,12 @@ endif()
 set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows_x86_64}
                           ${copy}/build/windows/${facts_archive_Windows_x86_64}.sha256
 )
+set(made_packages-aarch64 ${copy}/build/aarch64/${facts_archive_Linux_aarch64}
+                          ${copy}/build/aarch64/std_streams-${facts_version}-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl
+)
+if(EXISTS /usr/bin/dpkg-deb)
+    list(APPEND made_packages-aarch64 ${copy}/build/aarch64/${facts_deb_prefix}arm64.deb)
+endif()
 set(made_bench ${copy}/build/dev/bench-results.md)
 set(tail_quick-start "[0-9]+ passed")
 set(tail_python "[0-9]+ passed")
