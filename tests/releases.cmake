@@ -5,7 +5,7 @@
 list(JOIN child_emulator "," release_emulator)
 # Each is labelled release and by its concern, the file its check is in.
 function(release_test name check)
-    if(check MATCHES "^(installed|subdirectory|fetched|windows-archive)$")
+    if(check MATCHES "^(installed|subdirectory|fetched|linux-archive|windows-archive)$")
         set(concern routes)
     elseif(check MATCHES "^(reproducible|epoch)$")
         set(concern reproducible)
@@ -51,6 +51,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     release_test("an installed std-streams is found and run by another project" installed)
     release_test("std-streams inside another project brings no developer targets" subdirectory)
     release_test("std-streams fetched from a local copy with FetchContent builds and runs in another project" fetched)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        release_test("the unpacked archive, its folder named for its system and processor, is found and run by another project"
+                     linux-archive -D ARCHIVE=${archive}
+        )
+    endif()
 endif()
 # A user's build for other processors, with the cross compilers and qemu-user
 # at hand: riscv64's C library has no static-pie start file.
