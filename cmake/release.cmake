@@ -87,6 +87,13 @@ if(missing)
     list(JOIN missing " " missing)
     message(FATAL_ERROR "std-streams: the release needs Debian's cross compilers: apt-get install ${missing}")
 endif()
+# A build that fails leaves no release folder of an earlier one behind.
+set(release ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION})
+set(forget "")
+if(STD_STREAMS_RELEASE)
+    add_custom_target(forget-release COMMAND ${CMAKE_COMMAND} -E rm -rf ${release} VERBATIM)
+    set(forget DEPENDS forget-release)
+endif()
 set(builds "")
 set(npm_programs "")
 set(packages "")
@@ -117,6 +124,7 @@ while(targets)
         BUILD_BYPRODUCTS ${program}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
+        ${forget}
     )
     list(APPEND builds std-streams-${name})
     if(NOT npm_name STREQUAL "-")
@@ -138,7 +146,6 @@ add_custom_command(
 add_custom_target(npm-package ALL DEPENDS ${tgz})
 
 if(STD_STREAMS_RELEASE)
-    set(release ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION})
     list(JOIN packages "," from)
     add_custom_target(
         release ALL
