@@ -257,6 +257,7 @@ function(check_elsewhere)
         string(APPEND found "|${platform}=${installed}=${path}")
     endforeach()
     expect("npm install, then require('std-streams').path, on each platform" "${ELSEWHERE}" "${found}")
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
 string(REPLACE "-" "_" check "${CHECK}")
