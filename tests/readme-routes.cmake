@@ -245,4 +245,6 @@ endif()
 # Wine's server and its own processes end with the route, as it says.
 stop_wine()
 expect("a Wine server left running after the route (1: none)" "1" "${left}")
+# A route that passed leaves nothing: its copy and its builds are large.
+file(REMOVE_RECURSE ${WORK_DIR})
 message("ok   - route ${ROUTE}")
