@@ -33,7 +33,7 @@ fi
 passed=0
 failed=0
 summary=""
-for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-windows npm; do
+for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-i686 dev-riscv64 dev-windows npm; do
     echo "=== $preset"
     start=$(date +%s)
     if cmake --workflow --preset "$preset"; then

@@ -1,19 +1,5 @@
-# Cross-builds for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu and
-# runs the results under qemu-user, with no binfmt registration needed.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-builds for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(triplet aarch64-linux-gnu)
-set(CMAKE_C_COMPILER ${triplet}-gcc)
-set(CMAKE_CXX_COMPILER ${triplet}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(QEMU_AARCH64 qemu-aarch64)
-if(QEMU_AARCH64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64} -L /usr/${triplet})
-endif()
+set(qemu qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,8 +1,23 @@
-# `cpack` makes std-streams-<version>-Linux.tar.gz, its Python wheel and the Debian package
-# std-streams_<version>_<arch>.deb, or -win64.zip from the Windows build, out
-# of what the install rules put in place, each with a SHA-256 file beside it.
+# `cpack` makes std-streams-<version>-<system>-<processor>.tar.gz, its Python
+# wheel and the Debian package std-streams_<version>_<arch>.deb, or
+# std-streams-<version>-windows-x86_64.zip from the Windows build, out of what
+# the install rules put in place, each with a SHA-256 file beside it.
 include(GNUInstallDirs)
 find_program(GZIP gzip)
+
+# Each archive and its top folder name the system and the processor, so that
+# every target's release can sit in one folder.
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" STD_STREAMS_PLATFORM)
+set(processor ${CMAKE_SYSTEM_PROCESSOR})
+if(processor MATCHES "^(AMD64|amd64|x64)$")
+    set(processor x86_64)
+elseif(processor MATCHES "^(arm64|ARM64)$")
+    set(processor aarch64)
+elseif(processor MATCHES "^(i[3-6]86|x86)$")
+    set(processor i686)
+endif()
+string(APPEND STD_STREAMS_PLATFORM -${processor})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${STD_STREAMS_PLATFORM})
 
 set(CPACK_PACKAGE_VENDOR "The std-streams developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -101,10 +116,14 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 # The Python wheel of the program the archive holds, made by Debian's Python,
 # for the platforms that its tags can name.
 find_program(STD_STREAMS_PYTHON python3 HINTS /usr/bin)
-set(wheel_platforms "Linux x86_64" "Linux aarch64" "Windows x86_64" "Windows AMD64")
-set(platform "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
-if(NOT platform IN_LIST wheel_platforms)
-    message(STATUS "std-streams packages: no Python wheel for ${platform}")
+set(wheel_platforms linux-x86_64 linux-aarch64 linux-i686 linux-riscv64 windows-x86_64)
+# The checks of the wheel belong to the platforms that have one.
+set(STD_STREAMS_WHEEL OFF)
+if(STD_STREAMS_PLATFORM IN_LIST wheel_platforms)
+    set(STD_STREAMS_WHEEL ON)
+endif()
+if(NOT STD_STREAMS_WHEEL)
+    message(STATUS "std-streams packages: no Python wheel for ${STD_STREAMS_PLATFORM}")
 elseif(STD_STREAMS_PYTHON)
     set(CPACK_STD_STREAMS_PYTHON ${STD_STREAMS_PYTHON})
     set(CPACK_STD_STREAMS_WHEEL ${PROJECT_SOURCE_DIR}/packages/python/pack.py)
@@ -116,8 +135,10 @@ else()
 endif()
 include(CPack)
 
-# The npm package, from the three programs built as sub-builds (the npm preset).
+# The npm package, from the three programs built as sub-builds (the npm
+# preset), and the whole release, every target built and packed (the release preset).
 option(STD_STREAMS_NPM "Build the programs of the npm package and pack it" OFF)
-if(STD_STREAMS_NPM)
-    include(${CMAKE_CURRENT_LIST_DIR}/npm.cmake)
+option(STD_STREAMS_RELEASE "Build and pack every target, and gather the release into one folder" OFF)
+if(STD_STREAMS_NPM OR STD_STREAMS_RELEASE)
+    include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
 endif()

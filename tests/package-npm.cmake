@@ -2,11 +2,16 @@
 #       -D PROGRAM=<the release program for Linux x64> [inputs of the check] -P package-npm.cmake
 # Checks the npm package as users take it: what it holds, and the program it
 # hands out once npm has installed it offline. With LINUX_X64, LINUX_ARM64 or
-# WIN32_X64 set, the package is packed again with that program in its place.
+# WIN32_X64 set, the package is packed again with that program in its place;
+# with FIELDS ('"name": value, ...'), with those fields added to its manifest.
 include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 set(ENV{npm_config_update_notifier} false)
 set(ENV{npm_config_cache} ${WORK_DIR}/npm-cache)
 set(platforms linux-x64 linux-arm64 win32-x64)
+# The sub-build of the npm preset that builds each platform's program.
+set(build_linux-x64 linux-x86_64/std-streams)
+set(build_linux-arm64 linux-aarch64/std-streams)
+set(build_win32-x64 windows-x86_64/std-streams.exe)
 
 # Packs the package again into OUT from the build's programs, or those
 # given, under the umask MASK in the time zone ZONE, at EPOCH.
@@ -15,17 +20,23 @@ function(repack out mask zone epoch)
     foreach(platform IN LISTS platforms)
         string(TOUPPER ${platform} variable)
         string(REPLACE "-" "_" variable ${variable})
-        set(program ${BUILD_DIR}/${platform}/std-streams)
-        if(platform STREQUAL "win32-x64")
-            string(APPEND program .exe)
-        endif()
+        set(program ${BUILD_DIR}/${build_${platform}})
         if(${variable})
             set(program ${${variable}})
         endif()
         list(APPEND programs -D ${variable}=${program})
     endforeach()
+    set(source ${SOURCE_DIR})
+    if(FIELDS)
+        set(source ${WORK_DIR}/source)
+        file(COPY ${SOURCE_DIR}/packages/npm DESTINATION ${source}/packages)
+        file(COPY ${SOURCE_DIR}/LICENSE DESTINATION ${source})
+        file(READ ${source}/packages/npm/package.json manifest)
+        string(REGEX REPLACE "\n}" ",\n  ${FIELDS}\n}" manifest "${manifest}")
+        file(WRITE ${source}/packages/npm/package.json "${manifest}")
+    endif()
     run(env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
-        -D SOURCE_DIR=${SOURCE_DIR} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/npm.cmake
+        -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/npm.cmake
     )
 endfunction()
 
@@ -36,21 +47,47 @@ macro(need_npm)
     endif()
 endmacro()
 
+# Sets OUT to the node options under which node, and npm, take themselves
+# to run on PLATFORM ("<os>-<cpu>", or "" for this one).
+function(pretend platform out)
+    set(options "")
+    if(platform MATCHES "^([^-]+)-(.+)$")
+        file(WRITE ${WORK_DIR}/pretend-${platform}.js
+             "Object.defineProperty(process, 'platform', { value: '${CMAKE_MATCH_1}' });\n"
+             "Object.defineProperty(process, 'arch', { value: '${CMAKE_MATCH_2}' });\n"
+        )
+        set(options "--require ${WORK_DIR}/pretend-${platform}.js")
+    endif()
+    set(${out} "${options}" PARENT_SCOPE)
+endfunction()
+
 # Installs the package under test into a fresh folder FOLDER of WORK_DIR, as
-# a user's project would, and sets `package` to where it went.
+# a user's project that lists it among its development dependencies would,
+# with npm on the platform ARGV1 if given, and sets
+# `package` to where it went. With ARGV2 the install may fail: `installed`
+# is then what npm said, its error code or "installed".
 function(install_package folder)
     set(tgz ${TGZ})
-    if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64)
+    if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64 OR FIELDS)
         set(tgz ${WORK_DIR}/wrong/std-streams-${facts_version}.tgz)
         repack(${tgz} 022 UTC ${facts_epoch})
     endif()
+    pretend("${ARGV1}" options)
     set(project ${WORK_DIR}/${folder})
-    file(WRITE ${project}/package.json "{ \"name\": \"users-tests\", \"private\": true }\n")
-    execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh ${NPM} install --offline --no-audit --no-fund ${tgz}
+    file(WRITE ${project}/package.json
+         "{ \"name\": \"users-tests\", \"private\": true, \"devDependencies\": { \"std-streams\": \"file:${tgz}\" } }\n"
+    )
+    execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh ${CMAKE_COMMAND} -E env "NODE_OPTIONS=${options}"
+                            ${NPM} install --offline --no-audit --no-fund
                     WORKING_DIRECTORY ${project} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(installed installed)
     if(failed)
-        message(FATAL_ERROR "npm install --offline ${tgz} failed (${failed}):\n${out}")
+        string(REGEX MATCH "npm error code [A-Z]+" installed "${out}")
+        if(NOT ARGV2 OR NOT installed)
+            message(FATAL_ERROR "npm install --offline ${tgz} failed (${failed}):\n${out}")
+        endif()
     endif()
+    set(installed "${installed}" PARENT_SCOPE)
     if(EXISTS ${project}/node_modules/.bin)
         file(GLOB linked ${project}/node_modules/.bin/*)
         expect("what npm put in node_modules/.bin" "" "${linked}")
@@ -59,16 +96,17 @@ function(install_package folder)
 endfunction()
 
 # Sets `path` to require('std-streams').path in the project of PACKAGE, as
-# node says it on the platform PLATFORM ("" for this one), or to its error.
+# node says it on the platform PLATFORM ("" for this one), or to its error;
+# ARGV2, if given, is the value of STD_STREAMS.
 function(required_path package platform)
-    set(pretend "")
-    if(platform MATCHES "^([^-]+)-(.+)$")
-        string(CONCAT pretend "Object.defineProperty(process, 'platform', { value: '${CMAKE_MATCH_1}' });"
-                              " Object.defineProperty(process, 'arch', { value: '${CMAKE_MATCH_2}' });"
-        )
+    pretend("${platform}" options)
+    set(variable --unset=STD_STREAMS)
+    if(DEFINED ARGV2)
+        set(variable STD_STREAMS=${ARGV2})
     endif()
     execute_process(
-        COMMAND ${NODE} -e "${pretend} try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }"
+        COMMAND ${CMAKE_COMMAND} -E env ${variable} "NODE_OPTIONS=${options}" ${NODE} -e
+                "try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }"
         WORKING_DIRECTORY ${package}/../.. OUTPUT_VARIABLE out ERROR_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE
     )
     set(path "${out}" PARENT_SCOPE)
@@ -120,8 +158,8 @@ ${file}/package.json" "${listing}"
     expect("the package's fields" "name std-streams
 version ${facts_version}
 main index.js
-os [ \"linux\", \"win32\" ]
-cpu [ \"x64\", \"arm64\" ]
+os none
+cpu none
 bin none
 " "${fields}"
     )
@@ -182,19 +220,44 @@ function(check_foreign)
     expect("what the Windows x64 program writes, returns and how long it takes" "${expected}" "${verdict}")
 endfunction()
 
-# PLATFORMS: "<platform>=<what require() gives there>", each after a "|".
+# PLATFORMS: "<platform>[ STD_STREAMS=<value>]=<what require() gives
+# there>", each after a "|".
 function(check_platforms)
     need_npm()
     install_package(project)
     set(found "")
     string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")
     foreach(row IN LISTS rows)
-        string(REGEX REPLACE "=.*" "" platform "${row}")
-        required_path(${package} ${platform})
+        string(REGEX REPLACE "=[^=]*$" "" platform "${row}")
+        if(platform MATCHES "^(.+) STD_STREAMS=(.*)$")
+            required_path(${package} ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        else()
+            required_path(${package} ${platform})
+        endif()
         string(REPLACE "${package}/" "" path "${path}")
         string(APPEND found "|${platform}=${path}")
     endforeach()
     expect("require('std-streams').path on each platform" "${PLATFORMS}" "${found}")
+endfunction()
+
+# ELSEWHERE: "<platform>=<what npm install does there>=<what require() then
+# gives>", each after a "|". A project that lists the package among its
+# development dependencies is installed by npm taking itself to run there.
+function(check_elsewhere)
+    need_npm()
+    set(found "")
+    string(REGEX MATCHALL "[^|]+" rows "${ELSEWHERE}")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "=.*" "" platform "${row}")
+        install_package(${platform} ${platform} may-fail)
+        set(path "")
+        if(installed STREQUAL "installed")
+            required_path(${package} ${platform})
+        endif()
+        string(APPEND found "|${platform}=${installed}=${path}")
+    endforeach()
+    expect("npm install, then require('std-streams').path, on each platform" "${ELSEWHERE}" "${found}")
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
 string(REPLACE "-" "_" check "${CHECK}")

@@ -21,6 +21,8 @@ endfunction()
 # musl system of its processor.
 set(machine_x86_64 "Advanced Micro Devices X86-64")
 set(machine_aarch64 "AArch64")
+set(machine_i686 "Intel 80386")
+set(machine_riscv64 "RISC-V")
 set(processor ${CMAKE_SYSTEM_PROCESSOR})
 set(static_facts "${machine_${processor}}, no interpreter, no shared library")
 set(static_tags manylinux_2_17_${processor},manylinux2014_${processor},musllinux_1_1_${processor})
@@ -45,7 +47,7 @@ function(wheel_test name check folder)
     package_test("${name}" wheel ${check} ${folder} ${wheel_inputs} ${ARGN})
 endfunction()
 
-if(NOT STD_STREAMS_NPM)
+if(NOT STD_STREAMS_NPM AND STD_STREAMS_WHEEL)
     wheel_test("the wheel holds the release program byte for byte, mode 0755, beside its module, the same bytes from any packer"
                contents contents -D TAGS=${tags}
     )
@@ -55,7 +57,7 @@ if(NOT STD_STREAMS_NPM)
     wheel_test("twine passes the wheel" twine twine -D TWINE=${TWINE})
     wheel_test("a wheel that cannot be made fails cpack and leaves no wheel and no checksum" failed failed)
 endif()
-if(NOT STD_STREAMS_NPM AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+if(NOT STD_STREAMS_NPM AND STD_STREAMS_WHEEL AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
     foreach(install IN ITEMS venv target)
         set(how "into a fresh virtual environment")
         if(install STREQUAL "target")
@@ -69,7 +71,7 @@ if(NOT STD_STREAMS_NPM AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROS
         )
     endforeach()
 endif()
-if(CMAKE_CROSSCOMPILING AND (child_emulator OR WIN32))
+if(STD_STREAMS_WHEEL AND CMAKE_CROSSCOMPILING AND (child_emulator OR WIN32))
     set(eol lf)
     set(emulator ${child_emulator})
     if(WIN32)
@@ -135,8 +137,22 @@ if(STD_STREAMS_NPM)
     npm_test("the npm package's arm64 program runs under qemu-user and its Windows program under Wine, from where npm put them"
              foreign foreign ${foreign_inputs} "-D TOOK=within 4900 to 8000 ms"
     )
-    npm_test("require('std-streams') names this platform's program, and on any other throws an error naming it" platforms platforms
-             "-D PLATFORMS=|linux-x64=bin/linux-x64/std-streams|linux-arm64=bin/linux-arm64/std-streams|win32-x64=bin/win32-x64/std-streams.exe|darwin-x64=std-streams has no program for darwin-x64, only for linux-x64, linux-arm64 and win32-x64|linux-ia32=std-streams has no program for linux-ia32, only for linux-x64, linux-arm64 and win32-x64|win32-arm64=std-streams has no program for win32-arm64, only for linux-x64, linux-arm64 and win32-x64"
+    # What require() throws where the package has no program.
+    set(no_program "std-streams has no program for PLATFORM, only for linux-x64, linux-arm64 and win32-x64: build it from its source with CMake (cmake -S <std-streams> -B build && cmake --build build) and set STD_STREAMS to the program it makes")
+    foreach(platform IN ITEMS darwin-x64 darwin-arm64 linux-ia32 win32-arm64 freebsd-x64)
+        string(REPLACE "PLATFORM" ${platform} no_program_${platform} "${no_program}")
+    endforeach()
+    npm_test("require('std-streams') names this platform's program, and on any other STD_STREAMS, else an error that says what to do"
+             platforms platforms
+             "-D PLATFORMS=|linux-x64=bin/linux-x64/std-streams|linux-arm64=bin/linux-arm64/std-streams|win32-x64=bin/win32-x64/std-streams.exe|linux-x64 STD_STREAMS=/opt/std-streams=bin/linux-x64/std-streams|darwin-x64=${no_program_darwin-x64}|linux-ia32=${no_program_linux-ia32}|win32-arm64=${no_program_win32-arm64}|darwin-arm64 STD_STREAMS=/opt/std-streams=/opt/std-streams"
+    )
+    npm_test("npm installs a project that lists the package on a platform it has no program for, and require() says what to do"
+             elsewhere elsewhere
+             "-D ELSEWHERE=|darwin-x64=installed=${no_program_darwin-x64}|darwin-arm64=installed=${no_program_darwin-arm64}|freebsd-x64=installed=${no_program_freebsd-x64}|linux-ia32=installed=${no_program_linux-ia32}"
+    )
+    npm_test("a package that names its platforms in os and cpu stops npm's install of the project on darwin-x64"
+             elsewhere elsewhere-fields "-D FIELDS=\"os\": [\"linux\", \"win32\"], \"cpu\": [\"x64\", \"arm64\"]"
+             "-D ELSEWHERE=|darwin-x64=npm error code EBADPLATFORM="
     )
     npm_test("the npm package fails the node example when it holds a Linux x64 program that waits 4 s" install install-waits-4s
              -D LINUX_X64=${wrong} "-D EXAMPLE=2 passed, 1 failed"

@@ -134,6 +134,8 @@ set(tools_python pytest)
 set(tools_wheel python3 pytest)
 set(tools_npm npm node x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++)
 set(tools_node node)
+set(tools_packages-aarch64 aarch64-linux-gnu-g++)
+set(tools_release x86_64-w64-mingw32-g++-win32 aarch64-linux-gnu-g++ i686-linux-gnu-g++ riscv64-linux-gnu-g++ sha256sum)
 set(tools_go go)
 set(tools_rust cargo)
 set(need "")
@@ -300,13 +302,19 @@ set(tail_plain "\nstd::cout\nstd::cerr\n$")
 set(made_install ${home}/.local/bin/std-streams ${home}/.local/share/man/man1/std-streams.1
                  ${home}/.local/share/std-streams/std-streams-config.cmake
 )
-set(made_packages ${default}/${facts_archive_Linux} ${default}/${facts_archive_Linux}.sha256)
+set(made_packages ${default}/${facts_archive_Linux_x86_64} ${default}/${facts_archive_Linux_x86_64}.sha256)
 if(EXISTS /usr/bin/dpkg-deb)
     list(APPEND made_packages ${default}/${facts_deb_prefix}amd64.deb ${default}/${facts_deb_prefix}amd64.deb.sha256)
 endif()
-set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows}
-                          ${copy}/build/windows/${facts_archive_Windows}.sha256
+set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows_x86_64}
+                          ${copy}/build/windows/${facts_archive_Windows_x86_64}.sha256
 )
+set(made_packages-aarch64 ${copy}/build/aarch64/${facts_archive_Linux_aarch64}
+                          ${copy}/build/aarch64/std_streams-${facts_version}-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl
+)
+if(EXISTS /usr/bin/dpkg-deb)
+    list(APPEND made_packages-aarch64 ${copy}/build/aarch64/${facts_deb_prefix}arm64.deb)
+endif()
 set(made_bench ${copy}/build/dev/bench-results.md)
 set(tail_quick-start "[0-9]+ passed")
 set(tail_python "[0-9]+ passed")
@@ -326,6 +334,17 @@ foreach(route IN LISTS ran)
     endforeach()
     if(tail_${route} AND NOT output_${route} MATCHES "${tail_${route}}")
         expect("what route ${route}'s last commands printed" "a match for ${tail_${route}}" "${output_${route}}")
+    endif()
+    # The release's folder holds exactly what it must, and pip picks from it.
+    if(route STREQUAL "release")
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${copy}/build/release/std-streams-${facts_version}
+                    -D WORK_DIR=${WORK_DIR}/release-folder -D PYTHON=/usr/bin/python3 -P
+                    ${CMAKE_CURRENT_LIST_DIR}/release-folder.cmake
+            RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+        )
+        message("${out}")
+        expect("the check of the release's folder" "0" "${failed}")
     endif()
     # Built inside a user's project, std-streams installs nothing of its own.
     if(route MATCHES "^(fetch|subdirectory)$")

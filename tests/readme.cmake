@@ -11,7 +11,7 @@ if(NOT (STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING))
 endif()
 # Each route and its time limit in seconds; most build the program first.
 set(readme_routes
-    run 300 plain 300 install 300 packages 300 packages-windows 300 find-package 300 fetch 300 subdirectory 300
+    run 300 plain 300 install 300 packages 300 packages-windows 300 packages-aarch64 300 release 600 find-package 300 fetch 300 subdirectory 300
     quick-start 300 python 300 wheel 300 node 300 npm 600 go 300 rust 300 windows-archive 600 bench 1500
 )
 set(names "")

@@ -65,10 +65,12 @@ function(check_no_lld)
 endfunction()
 
 # TRIPLET, PROCESSOR: the target. QEMU: the emulator's name. ARCHITECTURE:
-# its Debian architecture. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
+# its Debian architecture. ARCHIVE, WHEEL: the names of its archive and its
+# wheel. DUMP: GNU readelf. LINTIAN: lintian, if at hand.
 # A user's own minimal toolchain file for TRIPLET, run under qemu-user with
-# no binfmt registration; the layout line must say what the program is, and
-# the Debian package must be named for the target and pass lintian.
+# no binfmt registration; the layout line must say what the program is, the
+# packages must be named for the target, the archive's top folder too, and
+# the Debian package must pass lintian.
 function(check_cross)
     find_program(compiler ${TRIPLET}-g++)
     find_program(qemu ${QEMU})
@@ -101,9 +103,15 @@ function(check_cross)
     message(STATUS "${output}")
     set(EMULATOR ${qemu} -L /usr/${TRIPLET})
     expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
-    run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages -G DEB)
-    file(GLOB packages RELATIVE ${build}/packages ${build}/packages/*.deb)
-    expect("the Debian package, named for the target" "${facts_deb_prefix}${ARCHITECTURE}.deb" "${packages}")
+    run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages)
+    file(GLOB made RELATIVE ${build}/packages ${build}/packages/*.deb ${build}/packages/*.tar.gz ${build}/packages/*.whl)
+    list(SORT made)
+    expect("the packages, named for the target" "${ARCHIVE};${facts_deb_prefix}${ARCHITECTURE}.deb;${WHEEL}" "${made}")
+    run(tar -tzf ${build}/packages/${ARCHIVE})
+    string(REGEX MATCH "^[^/]*/" top "${output}")
+    string(REGEX REPLACE "[.]tar[.]gz$" "/" expected_top "${ARCHIVE}")
+    expect("the archive's top folder" "${expected_top}" "${top}")
+    set(packages ${facts_deb_prefix}${ARCHITECTURE}.deb)
     run(dpkg-deb --field ${build}/packages/${packages} Architecture)
     expect("the package's architecture" "${ARCHITECTURE}\n" "${output}")
     lintian_passes(${build}/packages/${packages})
@@ -130,4 +138,32 @@ function(check_ucrt)
     if(EXISTS ${WORK_DIR}/build/build.ninja)
         expect("a build description for the UCRT toolchain" "absent" "present")
     endif()
+endfunction()
+
+# PROCESSORS: "<processor>=<wheel checks its developer build registers>",
+# each after a "|". Configured only, with this machine's compiler named as
+# a toolchain file for each: a processor with no wheel says so at configure
+# and registers no wheel check, one with a wheel registers them all.
+function(check_wheel_platforms)
+    set(found "")
+    string(REGEX MATCHALL "[^|]+" rows "${PROCESSORS}")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "=.*" "" processor "${row}")
+        file(WRITE ${WORK_DIR}/${processor}.cmake
+             "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\nset(CMAKE_CXX_COMPILER ${COMPILER})\n"
+        )
+        run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/${processor} -G Ninja -D STD_STREAMS_DEVELOPER_MODE=ON
+            -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${processor}.cmake
+        )
+        string(REGEX MATCH "no Python wheel for linux-${processor}" said "${output}")
+        run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${processor} -N -L wheel)
+        string(REGEX MATCH "Total Tests: [0-9]+" count "${output}")
+        string(REPLACE "Total Tests: " "" count "${count}")
+        if(said)
+            string(APPEND count " (${said})")
+        endif()
+        string(APPEND found "|${processor}=${count}")
+    endforeach()
+    expect("the wheel checks each processor's developer build registers" "${PROCESSORS}" "${found}")
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()

@@ -1,5 +1,5 @@
 # The routes by which another project takes std-streams in: installed and found,
-# added as a folder, fetched, and the unpacked Windows archive alone.
+# added as a folder, fetched, and the unpacked archives alone.
 
 # No inputs of its own: a prefix the build is installed to serves another project.
 function(check_installed)
@@ -19,6 +19,19 @@ function(check_fetched)
     consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
             -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
     )
+endfunction()
+
+# ARCHIVE: the .tar.gz's name. Unpacked, the archive's own folder, named for
+# its system and processor, serves another project as an installed prefix does.
+function(check_linux_archive)
+    pack()
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE})
+    file(GLOB top RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
+    string(REGEX REPLACE "[.]tar[.]gz$" "" expected "${ARCHIVE}")
+    expect("the archive's one top folder" "${expected}" "${top}")
+    consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/unpacked/${top})
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
 # ARCHIVE: the .zip's name. WINE: the emulator that runs the .exe.

@@ -5,7 +5,7 @@
 list(JOIN child_emulator "," release_emulator)
 # Each is labelled release and by its concern, the file its check is in.
 function(release_test name check)
-    if(check MATCHES "^(installed|subdirectory|fetched|windows-archive)$")
+    if(check MATCHES "^(installed|subdirectory|fetched|linux-archive|windows-archive)$")
         set(concern routes)
     elseif(check MATCHES "^(reproducible|epoch)$")
         set(concern reproducible)
@@ -29,7 +29,7 @@ endfunction()
 # architecture there fails the package's checks, saying so.
 set(deb_arch "${facts_deb_arch_${CMAKE_SYSTEM_PROCESSOR}}")
 set(deb ${facts_deb_prefix}${deb_arch}.deb)
-set(archive ${facts_archive_${CMAKE_SYSTEM_NAME}})
+set(archive "${facts_archive_${CMAKE_SYSTEM_NAME}_${CMAKE_SYSTEM_PROCESSOR}}")
 string(REGEX REPLACE "[.](zip|tar[.]gz)$" "" top "${archive}")
 set(contents bin/${CMAKE_EXECUTABLE_PREFIX}std-streams${CMAKE_EXECUTABLE_SUFFIX} share/doc/std-streams/LICENSE
              share/doc/std-streams/README.md share/man/man1/std-streams.1 share/std-streams/std-streams-config-version.cmake
@@ -51,6 +51,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     release_test("an installed std-streams is found and run by another project" installed)
     release_test("std-streams inside another project brings no developer targets" subdirectory)
     release_test("std-streams fetched from a local copy with FetchContent builds and runs in another project" fetched)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        release_test("the unpacked archive, its folder named for its system and processor, is found and run by another project"
+                     linux-archive -D ARCHIVE=${archive}
+        )
+    endif()
 endif()
 # A user's build for other processors, with the cross compilers and qemu-user
 # at hand: riscv64's C library has no static-pie start file.
@@ -62,9 +67,33 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
         release_test("a user's toolchain file for ${processor} builds a program that runs under qemu" cross-${processor}
                      -D TRIPLET=${triplet} -D PROCESSOR=${processor} -D QEMU=qemu-${qemu}
                      -D ARCHITECTURE=${facts_deb_arch_${processor}}
+                     -D ARCHIVE=${facts_archive_Linux_${processor}}
+                     -D WHEEL=std_streams-${facts_version}-py3-none-manylinux_2_17_${processor}.manylinux2014_${processor}.musllinux_1_1_${processor}.whl
                      -D DUMP=${GNU_READELF} -D LINTIAN=${LINTIAN}
         )
     endforeach()
+    release_test("a processor with no wheel registers no wheel check, and one with a wheel all of them" wheel-platforms
+                 -D COMPILER=${CMAKE_CXX_COMPILER}
+                 "-D PROCESSORS=|ppc64le=0 (no Python wheel for linux-ppc64le)|riscv64=4|i686=4|mips64=0 (no Python wheel for linux-mips64)"
+    )
+endif()
+# The release's gathering and the check of its folder, each on a broken
+# input: two packages of one name, and the folder the names before
+# processors were in them would make, checksums and all.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+    function(release_folder_test name check)
+        add_test(NAME "${name}" COMMAND ${CMAKE_COMMAND} -D CHECK=${check} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+                                        -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/release-folder-${check} ${ARGN} -P
+                                        ${CMAKE_CURRENT_SOURCE_DIR}/release-folder.cmake
+        )
+        set_tests_properties("${name}" PROPERTIES TIMEOUT 60 LABELS "release;packages")
+    endfunction()
+    release_folder_test("gathering the release fails on two packages of one name, and leaves no folder" collide)
+    release_folder_test(
+        "the release folder check fails on one whose archives do not name their processors" broken
+        "-D NAMES=std-streams-1.0.0-Linux.tar.gz,std-streams-1.0.0-win64.zip,std-streams-1.0.0.tgz,std-streams_1.0.0_amd64.deb,std-streams_1.0.0_arm64.deb,std-streams_1.0.0_i386.deb,std-streams_1.0.0_riscv64.deb,std_streams-1.0.0-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl,std_streams-1.0.0-py3-none-manylinux_2_17_x86_64.manylinux2014_x86_64.musllinux_1_1_x86_64.whl,std_streams-1.0.0-py3-none-win_amd64.whl"
+        "-D SAYS=the release folder's files"
+    )
 endif()
 if(STD_STREAMS_ORDERED)
     release_test("without lld the default linker builds it, relocations packed" default-linker -D DUMP=${CMAKE_READELF})

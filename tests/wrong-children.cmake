@@ -23,6 +23,12 @@ if(NOT WIN32)
     std_streams_wrong_child(std-streams-resets-signals WRONG_RESETS_SIGNALS)
     # Outlasts the harness's 20 s limit by a second, then ends of itself.
     std_streams_wrong_child(std-streams-leaves-holder WRONG_LEAVES_HOLDER_MS=21000)
+    # Linked as the program is: under qemu-i386 the forked child of a
+    # dynamically linked i686 program spins for ever instead of running.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND STD_STREAMS_STATIC_RUNTIME AND DEFINED STD_STREAMS_STATIC_PIE)
+        set_target_properties(std-streams-leaves-holder PROPERTIES POSITION_INDEPENDENT_CODE ${STD_STREAMS_STATIC_PIE})
+        target_link_options(std-streams-leaves-holder PRIVATE $<IF:$<BOOL:${STD_STREAMS_STATIC_PIE}>,-static-pie,-static>)
+    endif()
 endif()
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
     std_streams_wrong_child(std-streams-leaks WRONG_LEAKS)

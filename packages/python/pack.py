@@ -14,26 +14,40 @@ import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ELF_MACHINES = {62: "x86_64", 183: "aarch64"}
+# Processors by ELF machine number, each with its class (32 or 64 bits).
+ELF_MACHINES = {3: ("i686", 1), 62: ("x86_64", 2), 183: ("aarch64", 2), 243: ("riscv64", 2)}
 PE_MACHINES = {0x8664: "win_amd64"}
 
 
 def elf_tag(image):
-    if image[4:6] != b"\x02\x01":
-        sys.exit("pack.py: not a 64-bit little-endian ELF program")
+    if image[5:6] != b"\x01":
+        sys.exit("pack.py: not a little-endian ELF program")
     (machine,) = struct.unpack_from("<H", image, 18)
-    arch = ELF_MACHINES.get(machine)
+    arch, bits = ELF_MACHINES.get(machine, (None, None))
     if not arch:
         sys.exit("pack.py: no wheel tag for ELF machine %d" % machine)
-    (phoff,) = struct.unpack_from("<Q", image, 32)
-    phentsize, phnum = struct.unpack_from("<HH", image, 54)
+    if image[4] != bits:
+        sys.exit("pack.py: an ELF program for %s of the wrong class" % arch)
+    # The header, a program header and a dynamic entry, in their 64- or 32-bit form.
+    if bits == 2:
+        (phoff,) = struct.unpack_from("<Q", image, 32)
+        phentsize, phnum = struct.unpack_from("<HH", image, 54)
+        segment, entry = "<IIQQQQ", "<q"
+    else:
+        (phoff,) = struct.unpack_from("<I", image, 28)
+        phentsize, phnum = struct.unpack_from("<HH", image, 42)
+        segment, entry = "<IIIIII", "<i"
+    step = struct.calcsize(entry) * 2
     shared = False  # an interpreter, or a shared library it needs
     for i in range(phnum):
-        kind, _, offset, _, _, size = struct.unpack_from("<IIQQQQ", image, phoff + i * phentsize)
+        fields = struct.unpack_from(segment, image, phoff + i * phentsize)
+        kind = fields[0]
+        # A 64-bit header puts its flags second; a 32-bit one, after the sizes.
+        offset, size = (fields[2], fields[5]) if bits == 2 else (fields[1], fields[4])
         shared |= kind == 3  # PT_INTERP
         if kind == 2:  # PT_DYNAMIC: look for DT_NEEDED
-            for at in range(offset, offset + size, 16):
-                (tag,) = struct.unpack_from("<q", image, at)
+            for at in range(offset, offset + size, step):
+                (tag,) = struct.unpack_from(entry, image, at)
                 shared |= tag == 1
     if shared:
         return "linux_" + arch  # only where its libraries are

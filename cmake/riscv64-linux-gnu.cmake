@@ -1,0 +1,5 @@
+# Cross-builds for 64-bit RISC-V Linux with Debian's g++-riscv64-linux-gnu.
+set(CMAKE_SYSTEM_PROCESSOR riscv64)
+set(triplet riscv64-linux-gnu)
+set(qemu qemu-riscv64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
