@@ -20,8 +20,13 @@ start)
     mkdir -p "$WINEPREFIX"
     wineserver -k </dev/null >/dev/null 2>&1 || true # none running is as good
     wineserver -w
-    wineserver -p </dev/null >/dev/null 2>&1
+    # A start that fails takes its server down with it. A server whose stop
+    # never comes (its run killed, its prefix removed) ends by itself ten
+    # minutes after its last Windows process.
+    trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+    wineserver -p600 </dev/null >/dev/null 2>&1
     wineboot </dev/null >/dev/null 2>&1
+    trap - EXIT
     ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true

@@ -20,3 +20,12 @@ set_tests_properties(
     "${name}" PROPERTIES LABELS harness ${skip_properties} PASS_REGULAR_EXPRESSION
                          "no Debian architecture for the processor \"no-such-processor\""
 )
+
+# The test command runs every suite whichever fails, counts each failed one
+# and fails with it.
+set(name "the test command runs every suite, counts the one that failed and fails with it")
+add_test(NAME "${name}"
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/test-command -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/test-command.cmake
+)
+set_tests_properties("${name}" PROPERTIES LABELS harness)

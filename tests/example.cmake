@@ -103,11 +103,11 @@ if(left)
     string(REPLACE "\n" ";" left "${left}")
     execute_process(COMMAND kill -KILL ${left} TIMEOUT 10)
 endif()
+message(STATUS "the ${EXAMPLE} example's runner took ${ms} ms")
 expect("what the ${EXAMPLE} example left running of ${program}" "" "${left}")
 if(status STREQUAL "Process terminated due to timeout")
     message(FATAL_ERROR "the ${EXAMPLE} example's runner was still running after ${WITHIN_S} s")
 endif()
-message(STATUS "the ${EXAMPLE} example's runner took ${ms} ms, within ${WITHIN_S} s")
 
 # The runner's own count of passed and failed tests.
 if(EXAMPLE STREQUAL "go")

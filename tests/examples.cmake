@@ -17,12 +17,13 @@ if(STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING)
     set(why_rust "install cargo")
     # How long each runner may take, whatever it meets: each test gives up
     # at 12 s; pytest and node:test run their three tests one by one, the
-    # others at once.
-    set(within_python 30)
-    set(within_node 30)
-    set(within_go 20)
-    set(within_rust 20)
-    set(within_cmake 20)
+    # others at once. Each bound is twice the longest run measured beside
+    # the whole suite on 2 busy cores (doc/developing.md, Measured spreads).
+    set(within_python 75)
+    set(within_node 75)
+    set(within_go 45)
+    set(within_rust 30)
+    set(within_cmake 30)
     # Against a program that exits 1: the tests that assert the status fail.
     # In Go and Rust the order test asserts it too.
     set(exits_1_python "2 passed, 1 failed")
@@ -55,11 +56,13 @@ if(STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING)
                      -D WORK_DIR=${work} -D PREFIX=${work}/prefix
         )
         example_fails(${example} waits-4s "fails against a program that waits 4 s" "2 passed, 1 failed")
+        example_fails(${example} waits-7s "fails against a program that waits 7 s" "2 passed, 1 failed")
         example_fails(${example} cerr-first "fails against a program that writes the cerr line first" "2 passed, 1 failed")
         example_fails(${example} exits-1 "fails against a program that exits 1" "${exits_1_${example}}")
         example_fails(${example} ignores-sigterm "fails in time against a program that ignores SIGTERM, leaving nothing running"
                       "0 passed, 3 failed"
         )
         example_fails(${example} sigterm-2s-late "fails against a program that dies of SIGTERM 2 s late" "2 passed, 1 failed")
+        example_fails(${example} sigterm-exits-0 "fails against a program that exits 0 at once on SIGTERM" "2 passed, 1 failed")
     endforeach()
 endif()

@@ -2,6 +2,17 @@
 add_test(NAME "every excerpt in the README and the guide stands in the file it quotes"
          COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/readme-excerpts.cmake
 )
+# Excerpts as they once drifted, kept in a document of their own: the check
+# must fail on each.
+add_test(NAME "the excerpt check fails on an excerpt its file lacks and on a file that is gone"
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D DOCUMENTS=tests/readme-excerpts-broken.md -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/readme-excerpts.cmake
+)
+set_tests_properties(
+    "the excerpt check fails on an excerpt its file lacks and on a file that is gone"
+    PROPERTIES PASS_REGULAR_EXPRESSION
+               "FAIL - the excerpt of examples/cmake/CMakeLists.txt is not in the file\n.*FAIL - the README or the guide quotes examples/cmake/gone.cmake, which does not exist\n.*2 of 2 excerpts differ from their files"
+)
 
 # Every command the README and the guide give, run as written in a fresh copy
 # of the tree, route by route, where the examples run: in the native suite
@@ -45,6 +56,9 @@ set(broken_routes
     windows-archive "Wine's server started after wineboot" "windows-archive's commands\n+ +expected: 0\n +actual: +2\n"
     windows-archive-unprepared "a new Wine prefix, unprepared, under the tests" "actual: +77696e653a20"
     windows-archive-left-running "Wine's server left running" "left running after the route [(]1: none[)]\n+ +expected: 1\n +actual: +0\n"
+    run-middle-fails "a route whose middle command fails" "route run-middle-fails's commands\n+ +expected: 0\n +actual: +1\n"
+    run-leaves-no-file "a route that leaves no program" "route run-leaves-no-file left no[ \n]+[^ \n]*/build/default/std-streams"
+    run-wrong-last-line "a route whose last lines are out of order" "what route run-wrong-last-line's last commands printed\n"
 )
 while(broken_routes)
     list(POP_FRONT broken_routes route what why)

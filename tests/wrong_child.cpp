@@ -6,6 +6,7 @@
 //   WRONG_CLOSES_STDIN       closes its standard input as it starts
 //   WRONG_IGNORES_SIGTERM    POSIX: SIGTERM does nothing
 //   WRONG_SIGTERM_LATE_MS=N  POSIX: dies of SIGTERM N ms after it comes
+//   WRONG_SIGTERM_EXITS_0    POSIX: exits 0 at once on SIGTERM, not by it
 //   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
 //                            output streams for N ms after it ends
 //   WRONG_LEAKS              loses the only pointer to what it allocated
@@ -39,6 +40,10 @@ extern "C" void die_late(int)
     std::signal(SIGTERM, SIG_DFL);
     std::raise(SIGTERM);
 }
+#endif
+
+#ifdef WRONG_SIGTERM_EXITS_0
+extern "C" void exit_0(int) { _exit(0); }
 #endif
 
 #ifdef WRONG_LEAKS
@@ -75,6 +80,9 @@ int main()
 #endif
 #ifdef WRONG_SIGTERM_LATE_MS
     std::signal(SIGTERM, die_late);
+#endif
+#ifdef WRONG_SIGTERM_EXITS_0
+    std::signal(SIGTERM, exit_0);
 #endif
 #ifdef WRONG_CERR_FIRST
     std::cerr << "std::cerr" << std::endl;
