@@ -43,7 +43,10 @@ extern "C" void die_late(int)
 #endif
 
 #ifdef WRONG_SIGTERM_EXITS_0
-extern "C" void exit_0(int) { _exit(0); }
+extern "C" void exit_0(int)
+{
+    _exit(0);
+}
 #endif
 
 #ifdef WRONG_LEAKS
