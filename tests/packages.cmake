@@ -141,6 +141,9 @@ if(STD_STREAMS_NPM)
     npm_test("require('std-streams') names this platform's program, and on any other throws an error naming it" platforms platforms
              "-D PLATFORMS=|linux-x64=bin/linux-x64/std-streams|linux-arm64=bin/linux-arm64/std-streams|win32-x64=bin/win32-x64/std-streams.exe|darwin-x64=std-streams has no program for darwin-x64, only for linux-x64, linux-arm64 and win32-x64|linux-ia32=std-streams has no program for linux-ia32, only for linux-x64, linux-arm64 and win32-x64|win32-arm64=std-streams has no program for win32-arm64, only for linux-x64, linux-arm64 and win32-x64"
     )
+    npm_test("a packing of the npm package whose gzip fails after all its work leaves no package and no checksum" failing-gzip
+             failing-gzip
+    )
     npm_test("the npm package fails the node example when it holds a Linux x64 program that waits 4 s" install install-waits-4s
              -D LINUX_X64=${wrong} "-D EXAMPLE=2 passed, 1 failed"
     )
