@@ -3,6 +3,8 @@
 # keeps one Wine server with its system processes up while the Windows cases
 # run, or stops them all, or prints the environment Wine runs in, one
 # variable a line, for the build to hand to the tests and the benchmark.
+# wine-prefix.sh run PREFIX COMMAND...: starts, runs COMMAND and stops,
+# however COMMAND ends, with COMMAND's status.
 set -eu
 # Quiet, and offering no downloads.
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -30,5 +32,14 @@ start)
     ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
+    ;;
+run)
+    sh "$0" start "$WINEPREFIX"
+    trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    shift 2
+    "$@"
     ;;
 esac
