@@ -50,6 +50,23 @@ if(STD_STREAMS_EXAMPLES AND UNIX AND NOT CMAKE_CROSSCOMPILING)
                      -D PROGRAM=$<TARGET_FILE:std-streams-${child}>
         )
     endfunction()
+    # Broken examples, one for each check of the runner's own: each must fail it.
+    set(broken
+        leaves-it-running "to leave the program running" 75 "1 passed, 0 failed"
+        "left running of[ \n]+[^ \n]+/std-streams\n+ +expected: *\n +actual: +[0-9]+"
+        outlasts-its-bound "to outlast the runner's bound" 2 "0 passed, 0 failed" "runner was still running after 2 s"
+        fails-in-teardown "to fail in a fixture's teardown" 75 "1 passed, 0 failed"
+        "example's exit status\n+ +expected: 0\n +actual: +1"
+    )
+    while(broken)
+        list(POP_FRONT broken folder what within expected why)
+        # A later -D of the same name wins: this one's bound stands.
+        example_test(python "broken ${what} fails the runner's check" "${expected}" -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/example-broken-${folder}
+                     -D PROGRAM=$<TARGET_FILE:std-streams> -D EXAMPLE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/examples-broken/${folder}
+                     -D WITHIN_S=${within}
+        )
+        set_tests_properties("the python example broken ${what} fails the runner's check" PROPERTIES PASS_REGULAR_EXPRESSION "${why}")
+    endwhile()
     foreach(example IN ITEMS python node go rust cmake)
         set(work ${CMAKE_CURRENT_BINARY_DIR}/example-${example})
         example_test(${example} "passes against the installed std-streams, leaving nothing running" "3 passed, 0 failed"

@@ -15,6 +15,8 @@ std_streams_wrong_child(std-streams-waits-4600ms WRONG_WAIT_MS=4600)
 std_streams_wrong_child(std-streams-waits-5400ms WRONG_WAIT_MS=5400)
 std_streams_wrong_child(std-streams-waits-5500ms WRONG_WAIT_MS=5500)
 std_streams_wrong_child(std-streams-waits-7s WRONG_WAIT_MS=7000)
+# Misses the benchmark's goals of start-up, wait and memory, every one by far.
+std_streams_wrong_child(std-streams-misses-goals WRONG_STARTS_LATE_MS=20 WRONG_TOUCHES_KB=4096 WRONG_WAIT_MS=5400)
 std_streams_wrong_child(std-streams-cerr-first WRONG_CERR_FIRST)
 std_streams_wrong_child(std-streams-exits-1 WRONG_EXIT_STATUS=1)
 std_streams_wrong_child(std-streams-closes-stdin WRONG_CLOSES_STDIN)

@@ -1,6 +1,8 @@
 // A program that breaks one promise of std-streams, so that a test can show
 // that a check notices. Each build sets at most a few of these:
 //   WRONG_WAIT_MS=N          waits N ms instead of 5000
+//   WRONG_STARTS_LATE_MS=N   waits N ms before its first line
+//   WRONG_TOUCHES_KB=N       writes to N KiB of memory as it starts
 //   WRONG_CERR_FIRST         writes the cerr line before the cout line
 //   WRONG_EXIT_STATUS=N      exits with status N instead of 0
 //   WRONG_CLOSES_STDIN       closes its standard input as it starts
@@ -58,6 +60,15 @@ int main()
 #ifdef WRONG_LEAKS
     lost = static_cast<char*>(std::malloc(64));
     lost = nullptr;
+#endif
+#ifdef WRONG_TOUCHES_KB
+    static char touched[WRONG_TOUCHES_KB * 1024];
+    for (std::size_t i = 0; i < sizeof touched; i += 4096) {
+        static_cast<volatile char*>(touched)[i] = 1;
+    }
+#endif
+#ifdef WRONG_STARTS_LATE_MS
+    std::this_thread::sleep_for(std::chrono::milliseconds(WRONG_STARTS_LATE_MS));
 #endif
 #ifdef WRONG_LEAVES_HOLDER_MS
     if (fork() == 0) {
