@@ -4,6 +4,8 @@
 # run, or stops them all and removes the prefix (about 700 MB), or prints
 # the environment Wine runs in, one variable a line, for the build to hand
 # to the tests and the benchmark.
+# wine-prefix.sh run PREFIX COMMAND...: starts, runs COMMAND and stops (the
+# prefix removed), however COMMAND ends, with COMMAND's status.
 set -eu
 # Quiet, and offering no downloads.
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -21,12 +23,26 @@ start)
     mkdir -p "$WINEPREFIX"
     wineserver -k </dev/null >/dev/null 2>&1 || true # none running is as good
     wineserver -w
-    wineserver -p </dev/null >/dev/null 2>&1
+    # A start that fails takes its server down with it. A server whose stop
+    # never comes (its run killed, its prefix removed) ends by itself ten
+    # minutes after its last Windows process.
+    trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+    wineserver -p600 </dev/null >/dev/null 2>&1
     wineboot </dev/null >/dev/null 2>&1
+    trap - EXIT
     ;;
 stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
+    ;;
+run)
+    sh "$0" start "$WINEPREFIX"
+    trap 'sh "$0" stop "$WINEPREFIX"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    shift 2
+    "$@"
     ;;
 esac

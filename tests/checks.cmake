@@ -47,3 +47,12 @@ foreach(how command IN ZIP_LISTS wrongly commands)
                              "let its broken input pass[\n ]+kept in: +nothing [(][^\n]*/fails-with was not left[)]\n"
     )
 endforeach()
+
+# The test command runs every suite whichever fails, counts each failed one
+# and fails with it.
+set(name "the test command runs every suite, counts the one that failed and fails with it")
+add_test(NAME "${name}"
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/test-command -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/test-command.cmake
+)
+set_tests_properties("${name}" PROPERTIES LABELS harness)

@@ -38,6 +38,15 @@ set(expect_script [==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/expect-count.cmake]==])
         VERBATIM
     )
     add_custom_target(${arg_TARGET}-cases ALL DEPENDS ${cases})
+    # The build's own graph, asked which files the listing is taken from.
+    if(CMAKE_GENERATOR STREQUAL "Ninja")
+        set(name "the cases are listed again when the listing script changes")
+        add_test(NAME "${name}" COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} -t query ${cases})
+        set_tests_properties(
+            "${name}" PROPERTIES LABELS harness PASS_REGULAR_EXPRESSION
+                                 "\n  input: CUSTOM_COMMAND\n(    [^|\n][^\n]*\n)*    [^\n]*/list-cases[.]cmake\n"
+        )
+    endif()
     file(
         WRITE ${at}-include-cases.cmake
         "if(EXISTS [==[${cases}]==])\n  include([==[${cases}]==])\nelse()\n"

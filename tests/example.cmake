@@ -1,6 +1,6 @@
 # cmake -D EXAMPLE=python|node|go|rust|cmake -D TOOL=... -D SOURCE_DIR=... -D WORK_DIR=...
 #       -D EXPECTED="P passed, F failed" -D WITHIN_S=N -D PGREP=... (-D PREFIX=... | -D PROGRAM=...)
-#       [-D RUSTC=...] -P example.cmake
+#       [-D RUSTC=...] [-D EXAMPLE_DIR=<another example's folder>] -P example.cmake
 # Runs one of the users' examples with its own runner, against the program
 # installed in PREFIX (found on PATH, or by find_package) or against a copy of
 # PROGRAM named by STD_STREAMS, and checks how many of its tests passed and
@@ -18,6 +18,9 @@ if(NOT PGREP)
     return()
 endif()
 set(example ${SOURCE_DIR}/examples/${EXAMPLE})
+if(EXAMPLE_DIR)
+    set(example ${EXAMPLE_DIR})
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 message("the check works in ${WORK_DIR}, which a failure leaves in place")
@@ -104,11 +107,11 @@ if(left)
     string(REPLACE "\n" ";" left "${left}")
     execute_process(COMMAND kill -KILL ${left} TIMEOUT 10)
 endif()
+message(STATUS "the ${EXAMPLE} example's runner took ${ms} ms")
 expect("what the ${EXAMPLE} example left running of ${program}" "" "${left}")
 if(status STREQUAL "Process terminated due to timeout")
     message(FATAL_ERROR "the ${EXAMPLE} example's runner was still running after ${WITHIN_S} s")
 endif()
-message(STATUS "the ${EXAMPLE} example's runner took ${ms} ms, within ${WITHIN_S} s")
 
 # The runner's own count of passed and failed tests.
 if(EXAMPLE STREQUAL "go")

@@ -5,7 +5,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     list(APPEND harness_properties FIXTURES_REQUIRED wine)
 endif()
 
-# The harness fails CHILD in CASE, its report holding each line of ARGN.
+# The harness fails CHILD in CASE, its report holding each line of ARGN, after
+# a run of at least harness_at_least_ms, where that is set.
 function(std_streams_harness_fails fault child case)
     string(JOIN "|" expected ${ARGN})
     string(JOIN "|" command ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:std-streams-test>
@@ -13,8 +14,8 @@ function(std_streams_harness_fails fault child case)
     )
     set(name "the harness fails a child that ${fault}")
     add_test(NAME "${name}"
-             COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}" -P
-                     ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
+             COMMAND ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${expected}" -D AT_LEAST_MS=${harness_at_least_ms}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/harness-fails.cmake
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${child}>
     )
     set_tests_properties("${name}" PROPERTIES ${harness_properties} ENVIRONMENT "${case_environment}")
@@ -49,11 +50,14 @@ std_streams_harness_fails("closes its input" std-streams-closes-stdin
                           "FAIL - the parent's write to standard input during the wait goes through"
 )
 if(NOT WIN32)
-    # Killed at the limit, with what its file got read back.
+    # Killed at the limit, with what its file got read back: not before the
+    # 20 s its report names.
+    set(harness_at_least_ms 20000)
     std_streams_harness_fails("ignores SIGTERM" std-streams-ignores-sigterm
                               "a termination request during the wait ends it at once" "FAIL - the child ends"
                               "actual:   still running after 20000 ms, killed" "ok   - standard output"
     )
+    unset(harness_at_least_ms)
     std_streams_harness_fails("dies of SIGTERM 2 s late" std-streams-sigterm-2s-late
                               "a termination request during the wait ends it at once"
                               "FAIL - the child ends at once on the interrupt"

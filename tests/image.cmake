@@ -67,5 +67,17 @@ function(image_check)
                      "-D LAYOUT=${STD_STREAMS_LAYOUT}" -P ${CMAKE_CURRENT_SOURCE_DIR}/image-contract.cmake
     )
     set_tests_properties("${name}" PROPERTIES LABELS image ${skip_properties})
+    # The copy that records the switches keeps its symbols: the stripped check must fail on it.
+    if(row_NAME STREQUAL "stripped" AND TARGET std-streams-recorded)
+        set(name "the stripped check fails on a copy of the program that keeps its symbols")
+        add_test(NAME "${name}"
+                 COMMAND ${CMAKE_COMMAND} -D ROW=${row} "-D DUMP=${image_tool_${row_TOOL}}" -D EXE=$<TARGET_FILE:std-streams-recorded>
+                         -P ${CMAKE_CURRENT_SOURCE_DIR}/image-contract.cmake
+        )
+        set_tests_properties(
+            "${name}" PROPERTIES LABELS image ${skip_properties} PASS_REGULAR_EXPRESSION
+                                 "symbols and debug information kept in the program[\r\n]+ +expected: *[\r\n]+ +actual: +[^\r\n]*[.]symtab"
+        )
+    endif()
 endfunction()
 include(image-checks.cmake)

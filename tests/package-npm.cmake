@@ -13,9 +13,10 @@ set(build_linux-x64 linux-x86_64/std-streams)
 set(build_linux-arm64 linux-aarch64/std-streams)
 set(build_win32-x64 windows-x86_64/std-streams.exe)
 
-# Packs the package again into OUT from the build's programs, or those
-# given, under the umask MASK in the time zone ZONE, at EPOCH.
-function(repack out mask zone epoch)
+# Sets COMMAND to what packs the package again into OUT from the build's
+# programs, or those given, under the umask MASK in the time zone ZONE, at
+# EPOCH.
+function(pack_command out mask zone epoch command)
     set(programs "")
     foreach(platform IN LISTS platforms)
         string(TOUPPER ${platform} variable)
@@ -35,9 +36,16 @@ function(repack out mask zone epoch)
         string(REGEX REPLACE "\n}" ",\n  ${FIELDS}\n}" manifest "${manifest}")
         file(WRITE ${source}/packages/npm/package.json "${manifest}")
     endif()
-    run(env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
+    set(${command} env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
         -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/npm.cmake
+        PARENT_SCOPE
     )
+endfunction()
+
+# Packs the package again, as pack_command says.
+function(repack out mask zone epoch)
+    pack_command(${out} ${mask} ${zone} ${epoch} command)
+    run(${command})
 endfunction()
 
 # Ends the check as skipped without npm and node.
@@ -218,6 +226,24 @@ function(check_foreign)
     run(sh ${WINE_PREFIX_SH} stop ${prefix})
     expected_verdict(crlf "${TOOK}" expected)
     expect("what the Windows x64 program writes, returns and how long it takes" "${expected}" "${verdict}")
+endfunction()
+
+# A gzip that reads all of its input, writes a whole archive and then fails:
+# the packing fails and leaves no package and no checksum, not even those of
+# an earlier packing into the same folder.
+function(check_failing_gzip)
+    set(out ${WORK_DIR}/packed/std-streams-${facts_version}.tgz)
+    repack(${out} 022 UTC ${facts_epoch})
+    set(real_gzip ${GZIP})
+    set(GZIP ${WORK_DIR}/gzip)
+    file(WRITE ${GZIP} "#!/bin/sh\n${real_gzip} -9n && exit 1\n")
+    file(CHMOD ${GZIP} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    pack_command(${out} 022 UTC ${facts_epoch} command)
+    execute_process(COMMAND ${command} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE err)
+    file(GLOB left RELATIVE ${WORK_DIR}/packed ${WORK_DIR}/packed/*)
+    expect("the packing's status, with gzip failing (1: failed)" "1" "${failed}")
+    expect("what the failed packing left in its folder" "" "${left}")
+    file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
 # PLATFORMS: "<platform>[ STD_STREAMS=<value>]=<what require() gives

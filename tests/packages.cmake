@@ -3,6 +3,9 @@
 # would, the wrong program in its place failing the same checks.
 find_program(TWINE twine HINTS /usr/bin)
 set(wrong $<TARGET_FILE:std-streams-waits-4s>)
+# An emulator's start-up can fill most of a second of a short wait on a
+# loaded machine, so a whole run under one is caught only well short.
+set(wrong_emulated $<TARGET_FILE:std-streams-waits-2s>)
 
 # Registers the check CHECK of package-SCRIPT.cmake, working in the folder
 # package-SCRIPT-FOLDER.
@@ -87,31 +90,31 @@ if(STD_STREAMS_WHEEL AND CMAKE_CROSSCOMPILING AND (child_emulator OR WIN32))
     wheel_test("the wheel installed with --platform ${platform} runs from where it went, under emulation" foreign foreign
                -D PLATFORM=${platform} -D EMULATOR=${emulator} -D EOL=${eol} "-D TOOK=within 4900 to 8000 ms"
     )
-    wheel_test("the wheel installed with --platform, holding a program that waits 4 s, ends short of 4900 ms" foreign foreign-waits-4s
-               -D WRONG=${wrong} -D PLATFORM=${wrong_platform} -D EMULATOR=${emulator} -D EOL=${eol}
+    wheel_test("the wheel installed with --platform, holding a program that waits 2 s, ends short of 4900 ms" foreign foreign-waits-2s
+               -D WRONG=${wrong_emulated} -D PLATFORM=${wrong_platform} -D EMULATOR=${emulator} -D EOL=${eol}
                "-D TOOK=shorter than 4900 ms"
     )
     if(WIN32)
         set_tests_properties("the wheel installed with --platform ${platform} runs from where it went, under emulation"
-                             "the wheel installed with --platform, holding a program that waits 4 s, ends short of 4900 ms"
+                             "the wheel installed with --platform, holding a program that waits 2 s, ends short of 4900 ms"
                              PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${case_environment}"
         )
     endif()
 endif()
 
 if(STD_STREAMS_NPM)
-    # Programs that wait 4 s for the package's other two platforms, built
-    # with the compilers their toolchain files name.
-    set(wrong_arm64 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-4s-linux-arm64)
-    set(wrong_win32 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-4s-win32-x64.exe)
+    # Programs that wait 2 s for the package's other two platforms, which run
+    # under emulators, built with the compilers their toolchain files name.
+    set(wrong_arm64 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-2s-linux-arm64)
+    set(wrong_win32 ${CMAKE_CURRENT_BINARY_DIR}/std-streams-waits-2s-win32-x64.exe)
     set(wrong_source ${CMAKE_CURRENT_SOURCE_DIR}/wrong_child.cpp)
     add_custom_command(
         OUTPUT ${wrong_arm64} ${wrong_win32}
-        COMMAND aarch64-linux-gnu-g++ -std=c++17 -O2 -static -DWRONG_WAIT_MS=4000 ${wrong_source} -o ${wrong_arm64}
-        COMMAND x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -static -DWRONG_WAIT_MS=4000 ${wrong_source} -o ${wrong_win32}
+        COMMAND aarch64-linux-gnu-g++ -std=c++17 -O2 -static -DWRONG_WAIT_MS=2000 ${wrong_source} -o ${wrong_arm64}
+        COMMAND x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -static -DWRONG_WAIT_MS=2000 ${wrong_source} -o ${wrong_win32}
         DEPENDS ${wrong_source}
     )
-    add_custom_target(std-streams-waits-4s-npm ALL DEPENDS ${wrong_arm64} ${wrong_win32})
+    add_custom_target(std-streams-waits-2s-npm ALL DEPENDS ${wrong_arm64} ${wrong_win32})
 
     find_program(NPM npm HINTS /usr/bin)
     find_program(NODE NAMES node nodejs HINTS /usr/bin)
@@ -154,10 +157,13 @@ if(STD_STREAMS_NPM)
              elsewhere elsewhere-fields "-D FIELDS=\"os\": [\"linux\", \"win32\"], \"cpu\": [\"x64\", \"arm64\"]"
              "-D ELSEWHERE=|darwin-x64=npm error code EBADPLATFORM="
     )
+    npm_test("a packing of the npm package whose gzip fails after all its work leaves no package and no checksum" failing-gzip
+             failing-gzip
+    )
     npm_test("the npm package fails the node example when it holds a Linux x64 program that waits 4 s" install install-waits-4s
              -D LINUX_X64=${wrong} "-D EXAMPLE=2 passed, 1 failed"
     )
-    npm_test("the npm package's arm64 and Windows programs end short of 4900 ms when each waits 4 s" foreign foreign-waits-4s
+    npm_test("the npm package's arm64 and Windows programs end short of 4900 ms when each waits 2 s" foreign foreign-waits-2s
              ${foreign_inputs} -D LINUX_ARM64=${wrong_arm64} -D WIN32_X64=${wrong_win32} "-D TOOK=shorter than 4900 ms"
     )
 endif()

@@ -1,13 +1,20 @@
-# cmake -D SOURCE_DIR=... -P readme-excerpts.cmake
+# cmake -D SOURCE_DIR=... [-D DOCUMENTS=a,b] -P readme-excerpts.cmake
 # Every code block that the README or the guide marks as quoted from a file
 # ("<!-- quoted from PATH -->" on the line before it) must stand in that
-# file as it is, so neither can drift from the examples it shows.
+# file as it is, so neither can drift from the examples it shows. DOCUMENTS
+# names other documents to read, relative to SOURCE_DIR.
 cmake_minimum_required(VERSION 3.25)
-file(READ ${SOURCE_DIR}/README.md readme)
-if(EXISTS ${SOURCE_DIR}/doc/guide.md)
-    file(READ ${SOURCE_DIR}/doc/guide.md guide)
-    string(APPEND readme "\n${guide}")
+if(NOT DOCUMENTS)
+    set(DOCUMENTS README.md,doc/guide.md)
 endif()
+string(REPLACE "," ";" DOCUMENTS "${DOCUMENTS}")
+set(readme "")
+foreach(document IN LISTS DOCUMENTS)
+    if(EXISTS ${SOURCE_DIR}/${document})
+        file(READ ${SOURCE_DIR}/${document} text)
+        string(APPEND readme "\n${text}")
+    endif()
+endforeach()
 set(marker "<!-- quoted from ")
 set(fence "```")
 set(quoted 0)

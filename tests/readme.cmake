@@ -2,6 +2,17 @@
 add_test(NAME "every excerpt in the README and the guide stands in the file it quotes"
          COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/readme-excerpts.cmake
 )
+# Excerpts as they once drifted, kept in a document of their own: the check
+# must fail on each.
+add_test(NAME "the excerpt check fails on an excerpt its file lacks and on a file that is gone"
+         COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D DOCUMENTS=tests/readme-excerpts-broken.md -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/readme-excerpts.cmake
+)
+set_tests_properties(
+    "the excerpt check fails on an excerpt its file lacks and on a file that is gone"
+    PROPERTIES PASS_REGULAR_EXPRESSION
+               "FAIL - the excerpt of examples/cmake/CMakeLists.txt is not in the file\n.*FAIL - the README or the guide quotes examples/cmake/gone.cmake, which does not exist\n.*2 of 2 excerpts differ from their files"
+)
 
 # Every command the README and the guide give, run as written in a fresh copy
 # of the tree, route by route, where the examples run: in the native suite
@@ -57,8 +68,8 @@ add_test(NAME "every route the README and the guide mark has a check of its own"
 set_tests_properties("every route the README and the guide mark has a check of its own" PROPERTIES LABELS readme)
 
 # Each route as it once failed, in a document the suite keeps: its check must
-# fail, saying why. The last two show only pasted in one shell, or with the
-# reader's own python3 first on PATH.
+# fail, saying why. "stranded" shows only pasted in one shell, and
+# "any-python3" only with the reader's own python3 first on PATH.
 set(broken_routes
     fetch-missing-tag "a fetched route that names a tag the repository lacks" "invalid reference: v1.0.0"
     "-D ROUTE=fetch-missing-tag"
@@ -78,6 +89,12 @@ set(broken_routes
     "-D PAGE=tests/readme-routes-broken.md -D ONLY=stranded-project,stranded-next"
     any-python3 "a venv made from whichever python3 comes first" "No module named pytest"
     "-D ROUTE=wheel-any-python3 -D NO_PYTEST=ON"
+    run-middle-fails "a route whose middle command fails" "route run-middle-fails's commands\n+ +expected: 0\n +actual: +1\n"
+    "-D ROUTE=run-middle-fails"
+    run-leaves-no-file "a route that leaves no program" "route run-leaves-no-file left no[ \n]+[^ \n]*/build/default/std-streams"
+    "-D ROUTE=run-leaves-no-file"
+    run-wrong-last-line "a route whose last lines are out of order" "what route run-wrong-last-line's last commands printed\n"
+    "-D ROUTE=run-wrong-last-line"
 )
 while(broken_routes)
     list(POP_FRONT broken_routes route what why how)

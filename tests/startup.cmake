@@ -52,6 +52,8 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
     file(STRINGS ${STD_STREAMS_ORDER_FILE} kept)
     set(without_intel ${kept})
     list(FILTER without_intel EXCLUDE REGEX "^(handle_intel|intel_check_word)")
+    set(without_amd ${kept})
+    list(FILTER without_amd EXCLUDE REGEX "^handle_amd")
     list(LENGTH kept count)
     math(EXPR half "${count} / 2")
     list(SUBLIST kept 0 ${half} first_half)
@@ -61,6 +63,7 @@ if(STD_STREAMS_ORDERED AND NOT CMAKE_CROSSCOMPILING)
     foreach(
         case IN
         ITEMS "without_intel|without the Intel cache-information functions|${named}|functions only one maker's processors run that the order lacks"
+              "without_amd|without the AMD cache-information function|${named}|functions only one maker's processors run that the order lacks"
               "first_half|of the first half of the functions run|${named}|share of the functions run that are in the order"
               "reversed|reversed|${layout}|the places in the order of those"
               "with_abort|that also names a function no run executes|${layout}|sections holding a function of the order that stand after one holding none"

@@ -1,11 +1,14 @@
 // A program that breaks one promise of std-streams, so that a test can show
 // that a check notices. Each build sets at most a few of these:
 //   WRONG_WAIT_MS=N          waits N ms instead of 5000
+//   WRONG_STARTS_LATE_MS=N   waits N ms before its first line
+//   WRONG_TOUCHES_KB=N       writes to N KiB of memory as it starts
 //   WRONG_CERR_FIRST         writes the cerr line before the cout line
 //   WRONG_EXIT_STATUS=N      exits with status N instead of 0
 //   WRONG_CLOSES_STDIN       closes its standard input as it starts
 //   WRONG_IGNORES_SIGTERM    POSIX: SIGTERM does nothing
 //   WRONG_SIGTERM_LATE_MS=N  POSIX: dies of SIGTERM N ms after it comes
+//   WRONG_SIGTERM_EXITS_0    POSIX: exits 0 at once on SIGTERM, not by it
 //   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
 //                            output streams for N ms after it ends
 //   WRONG_LEAKS              loses the only pointer to what it allocated
@@ -41,6 +44,13 @@ extern "C" void die_late(int)
 }
 #endif
 
+#ifdef WRONG_SIGTERM_EXITS_0
+extern "C" void exit_0(int)
+{
+    _exit(0);
+}
+#endif
+
 #ifdef WRONG_LEAKS
 char* volatile lost = nullptr;
 #endif
@@ -50,6 +60,15 @@ int main()
 #ifdef WRONG_LEAKS
     lost = static_cast<char*>(std::malloc(64));
     lost = nullptr;
+#endif
+#ifdef WRONG_TOUCHES_KB
+    static char touched[WRONG_TOUCHES_KB * 1024];
+    for (std::size_t i = 0; i < sizeof touched; i += 4096) {
+        static_cast<volatile char*>(touched)[i] = 1;
+    }
+#endif
+#ifdef WRONG_STARTS_LATE_MS
+    std::this_thread::sleep_for(std::chrono::milliseconds(WRONG_STARTS_LATE_MS));
 #endif
 #ifdef WRONG_LEAVES_HOLDER_MS
     if (fork() == 0) {
@@ -75,6 +94,9 @@ int main()
 #endif
 #ifdef WRONG_SIGTERM_LATE_MS
     std::signal(SIGTERM, die_late);
+#endif
+#ifdef WRONG_SIGTERM_EXITS_0
+    std::signal(SIGTERM, exit_0);
 #endif
 #ifdef WRONG_CERR_FIRST
     std::cerr << "std::cerr" << std::endl;

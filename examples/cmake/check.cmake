@@ -55,17 +55,21 @@ elseif(CHECK STREQUAL "one-file-gets-the-cout-line-first")
 elseif(CHECK STREQUAL "sigterm-ends-it-at-once")
     # The first sh prints its pid and becomes the child, both streams on the
     # pipe. The second reads the pid and both lines (the wait has begun),
-    # sends SIGTERM and reads on to the end of the pipe: the child's end.
+    # prints the time, sends SIGTERM, reads on to the end of the pipe (the
+    # child's end) and prints the time again, in ns (GNU date).
     # No semicolons: a function call would split the script at them.
     timed(COMMAND sh -c [[echo $$ && exec "$@" 2>&1]] sh ${CHILD}
-          COMMAND sh -c [[read pid && read line && read line && kill -TERM "$pid" && exec cat >/dev/null]]
-          TIMEOUT ${GIVE_UP_S})
+          COMMAND sh -c [[read pid && read line && read line && date +%s%N && kill -TERM "$pid" && cat >/dev/null && date +%s%N]]
+          OUTPUT_FILE ${out} TIMEOUT ${GIVE_UP_S})
     expect("how the child, then the sh that signals it, ended" "Subprocess terminated;0" "${status}")
-    # Its wait is 5 s, so only the signal ends it this soon. From its start,
-    # with the lines and the signal, it took at most 125 ms natively and 212 ms
-    # under qemu-user, with 32 and 16 at once on 2 busy cores; 2 s late fails.
-    if(ms GREATER 1000)
-        message(FATAL_ERROR "ended ${ms} ms after its start, expected at most 1000 ms")
+    file(STRINGS ${out} times)
+    list(GET times 0 sent)
+    list(GET times 1 ended)
+    math(EXPR ms "(${ended} - ${sent}) / 1000000")
+    # Its wait is 5 s, so only the signal ends it this soon: here within
+    # 214 ms of the signal, with 40 at once on 2 busy cores; 2 s late fails.
+    if(ms GREATER 500)
+        message(FATAL_ERROR "ended ${ms} ms after it was told to, expected at most 500 ms")
     endif()
 elseif(CHECK STREQUAL "a-timeout-ends-it")
     # Windows has no SIGTERM: a timeout ends it with TerminateProcess.
