@@ -1,17 +1,7 @@
-# What the package checks share: running a command, skipping, and running a
-# packaged program as a parent would, for its bytes, status and time.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+# What the package checks share: running an example and a packaged program
+# as a parent would, for its bytes, status and time.
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
-
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(failed)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${failed}): ${command}\n${out}${err}")
-    endif()
-    string(STRIP "${out}" out)
-    set(output "${out}" PARENT_SCOPE)
-endfunction()
 
 # Runs the users' EXAMPLE with its runner TOOL against the program at PATH,
 # through the examples' own runner, and checks that it counts EXPECTED. The
@@ -30,12 +20,6 @@ function(expect_example example tool path expected)
     string(REGEX MATCH "what the ${example} example's runner counted[^\n]*" counted "${out}")
     message(STATUS "${counted}")
 endfunction()
-
-# Ends the check as skipped, for want of WHAT.
-macro(skip_without what)
-    message("skip - needs ${what}")
-    return()
-endmacro()
 
 # The two lines, as hex.
 set(cout_lf 7374643a3a636f75740a)

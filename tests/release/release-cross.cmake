@@ -113,7 +113,7 @@ function(check_cross)
     expect("the archive's top folder" "${expected_top}" "${top}")
     set(packages ${facts_deb_prefix}${ARCHITECTURE}.deb)
     run(dpkg-deb --field ${build}/packages/${packages} Architecture)
-    expect("the package's architecture" "${ARCHITECTURE}\n" "${output}")
+    expect("the package's architecture" "${ARCHITECTURE}" "${output}")
     lintian_passes(${build}/packages/${packages})
 endfunction()
 

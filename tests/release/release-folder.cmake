@@ -9,7 +9,7 @@
 #   collide    gathering two packages of one name fails, saying so, and
 #              leaves no folder.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
 # Each platform pip is told it installs for, and the wheel it must pick, or
@@ -111,7 +111,4 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-if(NOT COMMAND check_${CHECK})
-    message(FATAL_ERROR "no check named \"${CHECK}\"")
-endif()
-cmake_language(CALL check_${CHECK})
+run_check(${CHECK})

@@ -33,7 +33,7 @@ function(check_deb)
     expect_listing(${ARCHIVE} "${output}" "${deb_owner}")
     run(dpkg-deb --field ${deb} Package Version Architecture Maintainer Section)
     expect("the control fields"
-           "Package: std-streams\nVersion: ${facts_version}\nArchitecture: ${ARCHITECTURE}\nMaintainer: ${facts_maintainer}\nSection: devel\n"
+           "Package: std-streams\nVersion: ${facts_version}\nArchitecture: ${ARCHITECTURE}\nMaintainer: ${facts_maintainer}\nSection: devel"
            "${output}"
     )
 

@@ -10,16 +10,7 @@
 #   TARGET_SYSTEM, TARGET_PROCESSOR  the build's CMAKE_SYSTEM_NAME and _PROCESSOR
 #   EMULATOR   what runs the target's programs here, comma-separated, if anything
 # A check whose tool is missing prints "skip - <reason>" and ends.
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(failed)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed: ${command}\n${out}")
-    endif()
-    set(output "${out}" PARENT_SCOPE)
-endfunction()
-
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
 # A Debian package's name and control file need its architecture, typed in
@@ -30,12 +21,6 @@ function(require_architecture processor)
                             "tests/lib/facts.cmake names none (facts_deb_arch_${processor})")
     endif()
 endfunction()
-
-# Ends the check as skipped, for want of WHAT.
-macro(skip_without what)
-    message("skip - needs ${what}")
-    return()
-endmacro()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -156,10 +141,6 @@ foreach(part IN ITEMS routes packages reproducible cross)
 endforeach()
 
 string(REGEX REPLACE "^cross-.*" "cross" check "${CHECK}")
-string(REPLACE "-" "_" check "${check}")
-if(NOT COMMAND check_${check})
-    message(FATAL_ERROR "no check named \"${CHECK}\"")
-endif()
-cmake_language(CALL check_${check})
+run_check(${check})
 # Passed: what it made goes.
 file(REMOVE_RECURSE ${WORK_DIR})
