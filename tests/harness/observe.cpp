@@ -1,6 +1,6 @@
 // The one observation loop: the looks, the spans, the interrupt schedule,
 // the limit and the read-back, the same on every platform.
-#include "child.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 

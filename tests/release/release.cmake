@@ -136,7 +136,7 @@ function(artefacts build out)
 endfunction()
 
 # The checks, by concern.
-foreach(part IN ITEMS routes packages reproducible cross)
+foreach(part IN ITEMS routes archives reproducible cross)
     include(${CMAKE_CURRENT_LIST_DIR}/release-${part}.cmake)
 endforeach()
 

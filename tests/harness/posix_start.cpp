@@ -1,6 +1,6 @@
 // The POSIX side of starting a child: one posix_spawn, which reports a
 // failed exec as its own result.
-#include "posix_child.hpp"
+#include "posix_start.hpp"
 
 #include <cerrno>
 #include <csignal>

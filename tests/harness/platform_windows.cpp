@@ -1,6 +1,6 @@
-// The Windows side of child.hpp: CreateProcess with explicit standard
+// The Windows side of platform.hpp: CreateProcess with explicit standard
 // handles, watched with PeekNamedPipe and WaitForSingleObject.
-#include "child.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <cstring>

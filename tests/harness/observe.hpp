@@ -1,6 +1,6 @@
 // Starts std-streams as a parent process would, with each standard stream
 // arranged as a case asks, and reports what came back. One observation loop
-// (observe.cpp) over a small layer per platform (child.hpp); the cases
+// (observe.cpp) over a small layer per platform (platform.hpp); the cases
 // themselves know nothing of the platform.
 #pragma once
 

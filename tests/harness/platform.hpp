@@ -1,9 +1,9 @@
-// The platform's half of a run (spawn_posix.cpp, spawn_windows.cpp): start a
+// The platform's half of a run (platform_posix.cpp, platform_windows.cpp): start a
 // child with its streams arranged, look for growth, read without blocking,
 // try to reap, interrupt, kill. The loop that uses it is observe.cpp.
 #pragma once
 
-#include "spawn.hpp"
+#include "observe.hpp"
 
 #include <memory>
 #include <string>

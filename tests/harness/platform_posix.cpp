@@ -1,8 +1,8 @@
-// The POSIX side of child.hpp: arranges descriptors 0 to 2, starts the
+// The POSIX side of platform.hpp: arranges descriptors 0 to 2, starts the
 // child with posix_spawn and watches it with poll and waitpid.
-#include "child.hpp"
+#include "platform.hpp"
 
-#include "posix_child.hpp"
+#include "posix_start.hpp"
 
 #include <algorithm>
 #include <cerrno>
