@@ -1,6 +1,6 @@
 // Children with their output on pipes, and what the benchmark reads of them.
 #include "measure.hpp"
-#include "posix_child.hpp"
+#include "posix_start.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +27,7 @@ void die(const std::string& what)
     std::exit(2);
 }
 
-Child spawn(const Program& p, bool err_pipe, bool empty_environment)
+Spawned spawn(const Program& p, bool err_pipe, bool empty_environment)
 {
     int out[2];
     int err[2] = {-1, -1};
@@ -43,7 +43,7 @@ Child spawn(const Program& p, bool err_pipe, bool empty_environment)
     setup.own_group = true;
     setup.empty_environment = empty_environment;
     std::string error;
-    Child c;
+    Spawned c;
     c.pid = start_child(setup, error);
     if (c.pid < 0) {
         std::fprintf(stderr, "std-streams-bench: %s\n", error.c_str());
@@ -59,14 +59,14 @@ Child spawn(const Program& p, bool err_pipe, bool empty_environment)
     return c;
 }
 
-bool reap(const Child& c)
+bool reap(const Spawned& c)
 {
     int status = 0;
     while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) { }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void close_pipes(Child& c)
+void close_pipes(Spawned& c)
 {
     for (int* fd : {&c.out, &c.err}) {
         if (*fd >= 0) {
@@ -76,7 +76,7 @@ void close_pipes(Child& c)
     }
 }
 
-void kill_child(Child& c)
+void kill_child(Spawned& c)
 {
     ::kill(-c.pid, SIGKILL);
     reap(c);

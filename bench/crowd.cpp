@@ -10,7 +10,7 @@
 namespace {
 
 struct Run {
-    Child c;
+    Spawned c;
     std::string out, err;
     bool exited_0 = false;
     bool reaped = false;

@@ -7,7 +7,7 @@
 double first_byte_ms(const Program& p)
 {
     double t0 = now_ms();
-    Child c = spawn(p, false);
+    Spawned c = spawn(p, false);
     pollfd w{c.out, POLLIN, 0};
     while (poll(&w, 1, -1) < 0 && errno == EINTR) { }
     double t = now_ms() - t0;

@@ -17,7 +17,7 @@ double instructions(const std::string& valgrind, const Program& p)
         {valgrind, "--tool=callgrind", "--trace-children=yes", "--callgrind-out-file=/dev/null",
             std::string("--log-file=") + dir + "/log.%p"}};
     v.argv.insert(v.argv.end(), p.argv.begin(), p.argv.end());
-    Child c = spawn(v, false, true);
+    Spawned c = spawn(v, false, true);
     read_all(c.out);
     bool exited_0 = reap(c);
     close_pipes(c);

@@ -20,17 +20,17 @@ double now_ms();
 
 // A child in a process group of its own, its input from /dev/null and its
 // output on pipes; standard error goes to /dev/null unless err_pipe is set.
-struct Child {
+struct Spawned {
     pid_t pid = -1;
     int out = -1;
     int err = -1;
 };
-Child spawn(const Program& p, bool err_pipe, bool empty_environment = false);
+Spawned spawn(const Program& p, bool err_pipe, bool empty_environment = false);
 // Reaps the child; true when it exited with status 0.
-bool reap(const Child& c);
-void close_pipes(Child& c);
+bool reap(const Spawned& c);
+void close_pipes(Spawned& c);
 // Kills the child and all it started, reaps it and closes its pipes.
-void kill_child(Child& c);
+void kill_child(Spawned& c);
 
 std::string read_line(int fd); // until a line feed or the end
 std::string read_all(int fd);

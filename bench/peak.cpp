@@ -58,7 +58,7 @@ std::vector<double> cold_peaks_kib(const Program& p, int runs)
             die("cannot drop " + path + " from the page cache");
         }
         close(fd);
-        Child c = spawn(p, true);
+        Spawned c = spawn(p, true);
         read_line(c.out);
         read_line(c.err);
         peaks.push_back(settled_peak_kib(c.pid));

@@ -4,7 +4,7 @@
 
 WholeRun whole_run(const Program& p)
 {
-    Child c = spawn(p, true);
+    Spawned c = spawn(p, true);
     std::string out = read_line(c.out);
     std::string err = read_line(c.err);
     double t_line = now_ms();

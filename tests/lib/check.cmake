@@ -1,0 +1,49 @@
+# What the -P check scripts share: running a command, skipping for want of a
+# tool, reading a test runner's count, and calling the check asked for.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+
+# Runs ARGN and sets `output` to what it wrote on standard output, stripped.
+# A failure stops the check with the command, its exit status and both
+# streams.
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status STREQUAL "0")
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "failed (exit status ${status}): ${command}\n${out}${err}")
+    endif()
+    string(STRIP "${out}" out)
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+# Ends the check as skipped, for want of WHAT: a macro, so that it returns
+# from the check that calls it.
+macro(skip_without what)
+    message("skip - needs ${what}")
+    return()
+endmacro()
+
+# Sets OUT to "<p> passed, <f> failed" as a runner's summary in TEXT gives
+# them: PASSED and FAILED are patterns whose first group is the number; a
+# number the summary leaves out is 0.
+function(runner_count text passed failed out)
+    set(p 0)
+    set(f 0)
+    if(text MATCHES "${passed}")
+        set(p ${CMAKE_MATCH_1})
+    endif()
+    if(text MATCHES "${failed}")
+        set(f ${CMAKE_MATCH_1})
+    endif()
+    set(${out} "${p} passed, ${f} failed" PARENT_SCOPE)
+endfunction()
+
+# Calls check_<NAME>, its dashes read as underscores; a name with no such
+# function stops the script, saying so.
+function(run_check name)
+    string(REPLACE "-" "_" check "${name}")
+    if(NOT COMMAND check_${check})
+        message(FATAL_ERROR "no check named \"${name}\"")
+    endif()
+    cmake_language(CALL check_${check})
+endfunction()

@@ -1,0 +1,114 @@
+# cmake -D CHECK=<name> -D SOURCE_DIR=... -D WORK_DIR=... [inputs of the check] -P release-folder.cmake
+# Checks the folder that `cmake --workflow --preset release` gathers, and
+# the gathering itself.
+#   folder     FOLDER holds exactly the artefacts of facts.cmake, `sha256sum -c`
+#              passes its SHA256SUMS, and pip of PYTHON, offline, picks from it
+#              each platform's wheel, or says plainly there is none.
+#   broken     the check `folder` fails on a folder of empty files named as
+#              NAMES says (comma-separated), SHA256SUMS over them, saying SAYS.
+#   collide    gathering two packages of one name fails, saying so, and
+#              leaves no folder.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
+
+# Each platform pip is told it installs for, and the wheel it must pick, or
+# what it says where there is none: the oldest glibc and musl tags a system
+# of each processor accepts, and platforms with no wheel.
+set(wheel std_streams-1.0.0-py3-none)
+set(platforms
+    "|manylinux2014_x86_64=${wheel}-manylinux_2_17_x86_64.manylinux2014_x86_64.musllinux_1_1_x86_64.whl"
+    "|musllinux_1_1_x86_64=${wheel}-manylinux_2_17_x86_64.manylinux2014_x86_64.musllinux_1_1_x86_64.whl"
+    "|manylinux_2_17_aarch64=${wheel}-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl"
+    "|manylinux2014_i686=${wheel}-manylinux_2_17_i686.manylinux2014_i686.musllinux_1_1_i686.whl"
+    "|musllinux_1_1_i686=${wheel}-manylinux_2_17_i686.manylinux2014_i686.musllinux_1_1_i686.whl"
+    "|manylinux_2_17_riscv64=${wheel}-manylinux_2_17_riscv64.manylinux2014_riscv64.musllinux_1_1_riscv64.whl"
+    "|musllinux_1_1_riscv64=${wheel}-manylinux_2_17_riscv64.manylinux2014_riscv64.musllinux_1_1_riscv64.whl"
+    "|win_amd64=${wheel}-win_amd64.whl"
+    "|macosx_11_0_arm64=ERROR: No matching distribution found for std-streams"
+    "|manylinux_2_17_ppc64le=ERROR: No matching distribution found for std-streams"
+)
+list(JOIN platforms "" platforms)
+
+function(check_folder)
+    file(GLOB names RELATIVE ${FOLDER} ${FOLDER}/*)
+    list(SORT names)
+    expect("the release folder's files" "${facts_release}" "${names}")
+    execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE failed
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(oks ${facts_release})
+    list(REMOVE_ITEM oks SHA256SUMS)
+    list(TRANSFORM oks APPEND ": OK\n")
+    list(JOIN oks "" oks)
+    expect("what sha256sum -c says of SHA256SUMS, and its status" "${oks}0" "${out}${failed}")
+
+    execute_process(COMMAND ${PYTHON} -m pip --version RESULT_VARIABLE no_pip OUTPUT_QUIET ERROR_QUIET)
+    if(no_pip)
+        message("skip - needs pip for ${PYTHON}: install python3-pip")
+        return()
+    endif()
+    string(REGEX MATCHALL "[^|]+" rows "${platforms}")
+    set(found "")
+    foreach(row IN LISTS rows)
+        string(REGEX REPLACE "=.*" "" platform "${row}")
+        file(REMOVE_RECURSE ${WORK_DIR}/pip)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env PIP_CONFIG_FILE=/dev/null ${PYTHON} -m pip download --disable-pip-version-check
+                    --no-index --find-links ${FOLDER} --only-binary=:all: --platform ${platform} --dest ${WORK_DIR}/pip
+                    std-streams
+            OUTPUT_VARIABLE out ERROR_VARIABLE out
+        )
+        file(GLOB wheel RELATIVE ${WORK_DIR}/pip ${WORK_DIR}/pip/*)
+        if(NOT wheel)
+            string(STRIP "${out}" out)
+            string(REGEX REPLACE ".*\n" "" wheel "${out}")
+        endif()
+        string(APPEND found "|${platform}=${wheel}")
+    endforeach()
+    expect("what pip downloads from the folder for each platform" "${platforms}" "${found}")
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+function(check_broken)
+    set(folder ${WORK_DIR}/folder)
+    file(MAKE_DIRECTORY ${folder})
+    string(REPLACE "," ";" names "${NAMES}")
+    set(sums "")
+    foreach(name IN LISTS names)
+        file(TOUCH ${folder}/${name})
+        string(APPEND sums "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  ${name}\n")
+    endforeach()
+    file(WRITE ${folder}/SHA256SUMS "${sums}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${folder} -D WORK_DIR=${WORK_DIR}/check -P ${CMAKE_CURRENT_LIST_FILE}
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    string(FIND "${out}" "${SAYS}" at)
+    if(NOT failed OR at EQUAL -1)
+        expect("the folder check on a broken folder, and what it says" "fails: ${SAYS}" "${failed}: ${out}")
+    endif()
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+function(check_collide)
+    set(name std-streams-1.0.0-Linux.tar.gz)
+    foreach(build IN ITEMS x86_64 aarch64)
+        file(WRITE ${WORK_DIR}/${build}/${name} "${build}\n")
+    endforeach()
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D OUT=${WORK_DIR}/release -D FROM=${WORK_DIR}/x86_64,${WORK_DIR}/aarch64 -P
+                ${SOURCE_DIR}/cmake/release.cmake
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
+    string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages
+    string(REGEX MATCH "two artefacts are named [^\n]*" said "${out}")
+    expect("gathering two packages of one name fails, saying" "two artefacts are named ${name}" "${said}")
+    if(EXISTS ${WORK_DIR}/release)
+        expect("the folder left by a gathering that failed" "none" "${WORK_DIR}/release")
+    endif()
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+run_check(${CHECK})

@@ -1,0 +1,72 @@
+# The routes by which another project takes std-streams in: installed and found,
+# added as a folder, fetched, and the unpacked archives alone.
+
+# No inputs of its own: a prefix the build is installed to serves another project.
+function(check_installed)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+    consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+endfunction()
+
+# No inputs of its own: the tree, added to another project as a folder of it.
+function(check_subdirectory)
+    consume(consumer -D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR} -D CMAKE_BUILD_TYPE=Release)
+endfunction()
+
+# No inputs of its own: the tree, fetched by another project with FetchContent.
+function(check_fetched)
+    # The placeholders are never reached: the local copy stands in for them, as
+    # the README tells users who want to download nothing.
+    consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
+            -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
+    )
+endfunction()
+
+# ARCHIVE: the .tar.gz's name. Unpacked, the archive's own folder, named for
+# its system and processor, serves another project as an installed prefix does.
+function(check_linux_archive)
+    pack()
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE})
+    file(GLOB top RELATIVE ${WORK_DIR}/unpacked ${WORK_DIR}/unpacked/*)
+    string(REGEX REPLACE "[.]tar[.]gz$" "" expected "${ARCHIVE}")
+    expect("the archive's one top folder" "${expected}" "${top}")
+    consume(consumer -D CMAKE_PREFIX_PATH=${WORK_DIR}/unpacked/${top})
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+# ARCHIVE: the .zip's name. WINE: the emulator that runs the .exe.
+function(check_windows_archive)
+    # What a user has: the unpacked archive and a project of their own, no
+    # tree of ours. With the archive's toolchain file, the archive is found
+    # through either folder list a user passes on the command line; with a
+    # toolchain file of the user's own that looks for packages only under its
+    # roots, through std-streams_DIR, where the users' CMake example checks
+    # the bytes of a Windows run.
+    pack()
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
+    string(REGEX REPLACE "[.]zip$" "" top "${ARCHIVE}")
+    set(unpacked ${WORK_DIR}/unpacked/${top})
+    file(COPY ${SOURCE_DIR}/tests/parents/consumer ${SOURCE_DIR}/examples/cmake DESTINATION ${WORK_DIR}/users)
+    set(consumer ${WORK_DIR}/users/consumer)
+    set(consumer_tests 1)
+    set(generator -G Ninja)
+    foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
+        consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake
+                -D ${route}=${unpacked}
+        )
+    endforeach()
+    file(
+        WRITE ${WORK_DIR}/users/toolchain.cmake
+        "set(CMAKE_SYSTEM_NAME Windows)\n"
+        "set(CMAKE_SYSTEM_PROCESSOR x86_64)\n"
+        "set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)\n"
+        "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
+        "set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})\n"
+    )
+    set(consumer ${WORK_DIR}/users/cmake)
+    set(consumer_tests 3)
+    consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake
+            -D std-streams_DIR=${unpacked}/share/std-streams
+    )
+endfunction()

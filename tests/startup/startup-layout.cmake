@@ -1,0 +1,90 @@
+# cmake -D MAP=... -D ORDER=... -D OBJCOPY=... -D EXE=... -D LINKED=... -P startup-layout.cmake
+# Checks that the program lays out the functions of ORDER (those a run
+# executes) side by side in that order, as read off MAP, the linker's map of
+# LINKED: a copy of the program's link that keeps its symbols, whose code
+# must be the program's, byte for byte. The linker moves whole input
+# sections, so each section of .text that holds a function of ORDER must
+# come before every section that holds none, and in the order of the first
+# such function in ORDER.
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+
+# Named after ORDER, so that checks of several orders run side by side.
+get_filename_component(order_name ${ORDER} NAME)
+foreach(exe IN ITEMS EXE LINKED)
+    set(text_${exe} ${MAP}.${order_name}.${exe}.text)
+    execute_process(COMMAND ${OBJCOPY} -O binary --only-section=.text ${${exe}} ${text_${exe}} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${OBJCOPY} cannot read the code of ${${exe}}")
+    endif()
+endforeach()
+file(SHA256 ${text_EXE} program)
+file(SHA256 ${text_LINKED} copy)
+file(REMOVE ${text_EXE} ${text_LINKED})
+expect("the code of the copy the map describes, against the program's" "${program}" "${copy}")
+
+file(STRINGS ${ORDER} ordered)
+set(rank 0)
+# A rank for each name; "$", which a variable reference cannot hold, stands as "_S_".
+foreach(name IN LISTS ordered)
+    string(REPLACE "$" "_S_" name "${name}")
+    set(rank_${name} ${rank})
+    math(EXPR rank "${rank} + 1")
+endforeach()
+
+# Each line of the map: address, load address, size, alignment, then an
+# output section, an input section or a symbol, indented 0, 8 or 16 blanks.
+file(STRINGS ${MAP} map)
+set(in_text OFF)
+set(ranks "") # each input section's first place in the order, or "-"
+set(section_rank "")
+foreach(line IN LISTS map ITEMS "0 0 0 0 end")
+    if(NOT line MATCHES "^ *([0-9a-f]+) +[0-9a-f]+ +([0-9a-f]+) +[0-9]+ ( *)([^ ].*)$")
+        continue()
+    endif()
+    string(LENGTH "${CMAKE_MATCH_3}" indent)
+    set(what "${CMAKE_MATCH_4}")
+    if(indent LESS 16 AND in_text AND NOT section_rank STREQUAL "")
+        list(APPEND ranks ${section_rank})
+        if(NOT section_rank STREQUAL "-")
+            math(EXPR ordered_end "${section_end}")
+            if(NOT DEFINED ordered_start)
+                math(EXPR ordered_start "${section_start}")
+            endif()
+        endif()
+    endif()
+    if(indent EQUAL 0)
+        if(in_text)
+            break()
+        endif()
+        if(what STREQUAL ".text")
+            set(in_text ON)
+        endif()
+        set(section_rank "")
+    elseif(in_text AND indent EQUAL 8)
+        set(section_rank "-")
+        set(section_start 0x${CMAKE_MATCH_1})
+        set(section_end "0x${CMAKE_MATCH_1} + 0x${CMAKE_MATCH_2}")
+    elseif(in_text AND indent EQUAL 16)
+        string(REPLACE "$" "_S_" what "${what}")
+        if(DEFINED rank_${what} AND (section_rank STREQUAL "-" OR rank_${what} LESS section_rank))
+            set(section_rank ${rank_${what}})
+        endif()
+    endif()
+endforeach()
+
+list(FIND ranks "-" first_stray)
+set(ordered_sections ${ranks})
+list(REMOVE_ITEM ordered_sections "-")
+list(LENGTH ordered_sections count)
+set(stray 0)
+if(first_stray GREATER_EQUAL 0)
+    list(SUBLIST ranks ${first_stray} -1 after)
+    list(REMOVE_ITEM after "-")
+    list(LENGTH after stray)
+endif()
+expect("sections holding a function of the order that stand after one holding none" "0" "${stray}")
+set(sorted ${ordered_sections})
+list(SORT sorted COMPARE NATURAL)
+expect("the places in the order of those ${count} sections, as laid out" "${sorted}" "${ordered_sections}")
+math(EXPR pages "(${ordered_end} - ${ordered_start} + 4095) / 4096")
+message(STATUS "those sections span ${pages} pages of 4 KiB")

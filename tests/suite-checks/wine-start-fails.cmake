@@ -1,0 +1,34 @@
+# cmake -D WINE_PREFIX_SH=... -D WINESERVER=... -D WORK_DIR=... -P wine-start-fails.cmake
+# Readies a Wine prefix with a wineboot that fails once the server is up, and
+# runs a command that fails under a prefix readied as the tests ready it:
+# each must fail, and leave no server of its prefix running.
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+if(NOT WINESERVER)
+    message("skip - needs wineserver: install wine")
+    return()
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/bin)
+file(WRITE ${WORK_DIR}/bin/wineboot "#!/bin/sh\nexit 3\n")
+file(CHMOD ${WORK_DIR}/bin/wineboot PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# What fails, how, and the status it must end with.
+set(rows "a start whose wineboot fails|env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start|3"
+         "a command that fails once the prefix is ready|sh ${WINE_PREFIX_SH} run|4"
+)
+set(n 0)
+foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 what)
+    list(GET row 1 command)
+    list(GET row 2 wanted)
+    string(REPLACE " " ";" command "${command}")
+    math(EXPR n "${n} + 1")
+    set(prefix ${WORK_DIR}/prefix-${n})
+    execute_process(COMMAND ${command} ${prefix} sh -c "exit 4" RESULT_VARIABLE status TIMEOUT 120)
+    # wineserver -k exits 1 when no server of the prefix runs, and stops one that does.
+    execute_process(COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET
+                    TIMEOUT 60)
+    expect("the status of ${what}" "${wanted}" "${status}")
+    expect("wineserver -k after ${what} (1: no server of the prefix left running)" "1" "${none}")
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})
