@@ -379,7 +379,7 @@ std::string report(const Options& o, const Measured& m)
         }
         const Crowd& ours = m.crowds[0][l];
         std::string level = std::to_string(m.levels[l]) + " at once";
-        bool timed = m.levels[l] == goal_crowd;
+        bool timed = l + 1 == m.levels.size(); // the largest crowd: in quick mode, 10 stand in for 1000
         bool in_time = !timed || ours.last_exit_ms <= goal_crowd_ms;
         goals.push_back({level + ": all exact" + (timed ? fmt(", last exit ≤ %g ms", goal_crowd_ms) : ""),
             ours.exact == m.levels[l] && in_time, cells[0]});
