@@ -304,8 +304,7 @@ constexpr double goal_startup = 1.15; // start-up, median of the per-round ratio
 constexpr double goal_overshoot_ms = 1; // median wait overshoot
 constexpr double goal_peak_mb = 0.55; // peak resident set, from a cold page cache
 constexpr double goal_instructions = 2.7; // instructions, exec to exit
-constexpr int goal_crowd = 1000; // this many at once, all exact...
-constexpr double goal_crowd_ms = 1000; // ...the last ending this soon after its wait
+constexpr double goal_crowd_ms = 1000; // the largest crowd all exact, the last ending this soon after its wait
 constexpr double goal_windows_kib = 600; // the Windows .exe's size
 
 // One goal for std-streams: what it asks, and what this run gave.
