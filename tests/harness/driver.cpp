@@ -242,8 +242,9 @@ struct Checker {
 
 // A line must come before the wait: the child then lives on for the whole
 // wait after it, and ends right after that.
-void check_wait_after(Checker& c, const std::string& lines, const Seen& line, const Seen& end)
+void check_wait_after(Checker& c, const std::string& lines, const Capture& capture, const Seen& end)
 {
+    const Seen& line = capture.last_byte;
     if (!line.seen()) {
         c.check(false, "the parent sees the " + lines + " arrive", "seen", "never seen");
         return;
@@ -252,6 +253,20 @@ void check_wait_after(Checker& c, const std::string& lines, const Seen& line, co
     double far = end.by_ms - line.after_ms;
     c.at_least("the child lives on for its wait after the " + lines, wait_ms - short_ms, near, far);
     c.at_most("the child ends right after its wait after the " + lines, wait_ms + long_ms, near, far);
+    // Where the system keeps exact records of the line's write and of the
+    // child's exit, neither the start nor the parent's looks blur the wait:
+    // the records come no earlier than what they record, and the wait is
+    // never cut short there, so a wait any shorter than 5000 ms fails.
+    if (capture.recorded_wait_ms >= 0) {
+        double recorded = capture.recorded_wait_ms;
+        std::string what = " (" + Checker::ms(recorded) + ")";
+        c.check(recorded >= wait_ms,
+            "by the system's records, the child lives on for its whole wait after the " + lines + what,
+            "at least " + Checker::ms(wait_ms), Checker::ms(recorded));
+        c.check(recorded <= wait_ms + long_ms,
+            "by the system's records, the child ends right after its wait after the " + lines + what,
+            "at most " + Checker::ms(wait_ms + long_ms), Checker::ms(recorded));
+    }
 }
 
 // A pipe closes as the child ends: nothing it started outlives it holding the pipe.
@@ -407,10 +422,10 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
         bool out_line = *k.out != '\0';
         bool err_line = *k.err != '\0' && !shared;
         if (out_line) {
-            check_wait_after(c, shared ? "lines" : "cout line", got.out.last_byte, got.end);
+            check_wait_after(c, shared ? "lines" : "cout line", got.out, got.end);
         }
         if (err_line) {
-            check_wait_after(c, "cerr line", got.err.last_byte, got.end);
+            check_wait_after(c, "cerr line", got.err, got.end);
         }
         if (!out_line && !err_line) {
             double start_ms = start_and_end_ms + (emulator.empty() ? 0 : emulated_start_ms);

@@ -114,6 +114,7 @@ Outcome run(const std::string& exe, const Setup& setup, double limit_ms)
             captures[i]->closed = looks.noted();
         }
         captures[i]->bytes += child->read_back(i);
+        captures[i]->recorded_wait_ms = child->recorded_wait_ms(i);
     }
     got.unread_input = child->unread_input();
     return got;

@@ -119,6 +119,9 @@ struct Capture {
     std::string bytes; // what reached the file or pipe
     Seen last_byte; // files are looked at as they grow
     Seen closed; // a pipe: its end of file; never seen if still open at the limit
+    // A file: from its last write to the child's exit, as the system
+    // recorded both; -1 where it keeps no exact records of them.
+    double recorded_wait_ms = -1;
 };
 
 struct Outcome {

@@ -39,6 +39,9 @@ public:
     // What output file i holds; what a held_pipe still holds.
     virtual std::string read_back(int i) = 0;
     virtual std::string unread_input() = 0;
+    // From output file i's last write to the child's exit, as the system
+    // recorded both; -1 where it keeps no exact records of them.
+    virtual double recorded_wait_ms(int i) = 0;
 };
 
 // Arranges the setup's streams for a child not yet started; null, with the

@@ -344,6 +344,9 @@ public:
         return file >= 0 ? ::read_back(file) : "";
     }
 
+    // A reaped process leaves no record of when it ended.
+    double recorded_wait_ms(int) override { return -1; }
+
     std::string unread_input() override
     {
         if (plan_.held_writer < 0) {

@@ -268,6 +268,12 @@ std::wstring environment_block(const Setup& setup)
     return block.empty() ? std::wstring(2, L'\0') : block + L'\0';
 }
 
+// Under Wine a file's last write and a process's exit are recorded by the
+// Linux clock, to the microsecond, and Sleep never ends early. Windows itself
+// keeps both to its clock tick (15.6 ms) and may end a Sleep up to a tick
+// early: not measured here, so there the records are not used.
+const bool exact_records = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+
 // TerminateProcess is the termination request a Windows parent can send to a
 // process without a console (Python's terminate, Go's and Rust's kill all call
 // it with 1); the process ends with the code it was given.
@@ -393,6 +399,19 @@ public:
     {
         HANDLE file = i == 0 ? plan_.out.file : plan_.err.file;
         return file != nullptr ? ::read_back(file) : "";
+    }
+
+    double recorded_wait_ms(int i) override
+    {
+        HANDLE file = i == 0 ? plan_.out.file : plan_.err.file;
+        FILETIME written{}, created{}, exited{}, kernel{}, user{};
+        if (!exact_records || file == nullptr || !GetFileTime(file, nullptr, nullptr, &written)
+            || !GetProcessTimes(process_, &created, &exited, &kernel, &user)) {
+            return -1;
+        }
+        auto ticks
+            = [](const FILETIME& t) { return (static_cast<LONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        return static_cast<double>(ticks(exited) - ticks(written)) / 10000; // FILETIME counts 100 ns
     }
 
     std::string unread_input() override
