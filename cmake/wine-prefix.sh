@@ -6,6 +6,8 @@
 # to the tests and the benchmark.
 # wine-prefix.sh run PREFIX COMMAND...: starts, runs COMMAND and stops (the
 # prefix removed), however COMMAND ends, with COMMAND's status.
+# A start that takes over STD_STREAMS_WINE_START_LIMIT_S seconds (300 unless
+# set) fails with status 124, its server stopped.
 set -eu
 # Quiet, and offering no downloads.
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -28,7 +30,13 @@ start)
     # minutes after its last Windows process.
     trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
     wineserver -p600 </dev/null >/dev/null 2>&1
-    wineboot </dev/null >/dev/null 2>&1
+    # One start on a loaded machine was seen to hang for a quarter of an hour.
+    limit=${STD_STREAMS_WINE_START_LIMIT_S:-300}
+    timeout "$limit" wineboot </dev/null >/dev/null 2>&1 || {
+        status=$?
+        [ "$status" -ne 124 ] || echo "wine-prefix.sh: wineboot took over $limit s, and was stopped" >&2
+        exit "$status"
+    }
     trap - EXIT
     ;;
 stop)
