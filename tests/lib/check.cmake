@@ -23,10 +23,10 @@ macro(skip_without what)
     return()
 endmacro()
 
-# Sets OUT to "<p> passed, <f> failed" as a runner's summary in TEXT gives
-# them: PASSED and FAILED are patterns whose first group is the number; a
-# number the summary leaves out is 0.
-function(runner_count text passed failed out)
+# Sets P_OUT and F_OUT to the numbers of passed and failed tests a runner's
+# summary in TEXT gives: PASSED and FAILED are patterns whose first group is
+# the number; a number the summary leaves out is 0.
+function(runner_count text passed failed p_out f_out)
     set(p 0)
     set(f 0)
     if(text MATCHES "${passed}")
@@ -35,7 +35,8 @@ function(runner_count text passed failed out)
     if(text MATCHES "${failed}")
         set(f ${CMAKE_MATCH_1})
     endif()
-    set(${out} "${p} passed, ${f} failed" PARENT_SCOPE)
+    set(${p_out} ${p} PARENT_SCOPE)
+    set(${f_out} ${f} PARENT_SCOPE)
 endfunction()
 
 # Calls check_<NAME>, its dashes read as underscores; a name with no such
