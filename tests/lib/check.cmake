@@ -3,11 +3,16 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
-# Runs ARGN and sets `output` to what it wrote on standard output, stripped.
-# A failure stops the check with the command, its exit status and both
-# streams.
+# Runs ARGN and sets `output` to what it wrote on standard output, stripped;
+# with BOTH first, to both streams as they came. A failure stops the check
+# with the command, its exit status and both streams.
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(streams OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(ARGV0 STREQUAL "BOTH")
+        list(POP_FRONT ARGN)
+        set(streams OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    endif()
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ${streams})
     if(NOT status STREQUAL "0")
         string(REPLACE ";" " " command "${ARGN}")
         message(FATAL_ERROR "failed (exit status ${status}): ${command}\n${out}${err}")
