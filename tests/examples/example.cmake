@@ -7,7 +7,7 @@
 # failed, that the runner ended within WITHIN_S seconds, and that no process
 # of the program is left running after it. Without its runner, or without
 # pgrep to look for what is left, the check says it is skipped.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 
 if(NOT TOOL)
     message("skip - the ${EXAMPLE} example needs its runner: ${WHY}")
@@ -120,14 +120,7 @@ if(EXAMPLE STREQUAL "go")
     list(LENGTH p p)
     list(LENGTH f f)
 else()
-    set(p 0)
-    set(f 0)
-    if(out MATCHES "${passed}")
-        set(p ${CMAKE_MATCH_1})
-    endif()
-    if(out MATCHES "${failed}")
-        set(f ${CMAKE_MATCH_1})
-    endif()
+    runner_count("${out}" "${passed}" "${failed}" p f)
     if(EXAMPLE STREQUAL "cmake")
         math(EXPR p "${p} - ${f}")
     endif()

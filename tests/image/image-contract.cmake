@@ -1,7 +1,9 @@
-# cmake -D ROW=<n> | -D CHECK=<name>  -D DUMP=<the row's tool> -D EXE=...
-#       [-D OBJECTS=a;b] [-D LAYOUT=<the layout line>] -P image-contract.cmake
-# Checks one row of image-checks.cmake, the ROW-th or the first named CHECK,
-# against the built image, and shows the actual value when it fails.
+# cmake -D ROW=<n> | -D CHECK=<name> [-D ELF=ON]  -D DUMP=<the row's tool> | -D READELF=... -D NM=...
+#       -D EXE=... [-D OBJECTS=a;b] [-D LAYOUT=<the layout line>] -P image-contract.cmake
+# Checks one row of image-checks.cmake, the ROW-th or the first named CHECK
+# (with ELF, the first for an ELF image: its WHEN names no windows),
+# against the built image, and shows the actual value when it fails. Without
+# DUMP, the row's tool is the one its TOOL names in capitals.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
@@ -10,7 +12,7 @@ function(image_check)
     cmake_parse_arguments(PARSE_ARGV 0 row "" "NAME;OF;TOOL;TEST" "WHEN;DUMP;READ;WHAT;EXPECT")
     math(EXPR row "${image_row} + 1")
     set(image_row ${row} PARENT_SCOPE)
-    if(row_NAME STREQUAL "${CHECK}" AND NOT DEFINED ROW)
+    if(row_NAME STREQUAL "${CHECK}" AND NOT DEFINED ROW AND NOT (ELF AND row_WHEN MATCHES "windows"))
         set(ROW ${row})
         set(ROW ${row} PARENT_SCOPE)
     endif()
@@ -28,6 +30,10 @@ if(NOT DEFINED check_NAME)
     message(FATAL_ERROR "no image check ${ROW}${CHECK} in image-checks.cmake")
 endif()
 
+if(NOT DEFINED DUMP)
+    string(TOUPPER "${check_TOOL}" tool)
+    set(DUMP "${${tool}}")
+endif()
 if(NOT check_TOOL STREQUAL "none" AND NOT DUMP)
     message("skip - no ${check_TOOL} for this target")
     return()

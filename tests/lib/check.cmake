@@ -3,11 +3,16 @@
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
-# Runs ARGN and sets `output` to what it wrote on standard output, stripped.
-# A failure stops the check with the command, its exit status and both
-# streams.
+# Runs ARGN and sets `output` to what it wrote on standard output, stripped;
+# with BOTH first, to both streams as they came. A failure stops the check
+# with the command, its exit status and both streams.
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(streams OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(ARGV0 STREQUAL "BOTH")
+        list(POP_FRONT ARGN)
+        set(streams OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    endif()
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status ${streams})
     if(NOT status STREQUAL "0")
         string(REPLACE ";" " " command "${ARGN}")
         message(FATAL_ERROR "failed (exit status ${status}): ${command}\n${out}${err}")
@@ -23,10 +28,10 @@ macro(skip_without what)
     return()
 endmacro()
 
-# Sets OUT to "<p> passed, <f> failed" as a runner's summary in TEXT gives
-# them: PASSED and FAILED are patterns whose first group is the number; a
-# number the summary leaves out is 0.
-function(runner_count text passed failed out)
+# Sets P_OUT and F_OUT to the numbers of passed and failed tests a runner's
+# summary in TEXT gives: PASSED and FAILED are patterns whose first group is
+# the number; a number the summary leaves out is 0.
+function(runner_count text passed failed p_out f_out)
     set(p 0)
     set(f 0)
     if(text MATCHES "${passed}")
@@ -35,7 +40,8 @@ function(runner_count text passed failed out)
     if(text MATCHES "${failed}")
         set(f ${CMAKE_MATCH_1})
     endif()
-    set(${out} "${p} passed, ${f} failed" PARENT_SCOPE)
+    set(${p_out} ${p} PARENT_SCOPE)
+    set(${f_out} ${f} PARENT_SCOPE)
 endfunction()
 
 # Calls check_<NAME>, its dashes read as underscores; a name with no such

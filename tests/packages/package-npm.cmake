@@ -286,10 +286,6 @@ function(check_elsewhere)
     file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
-string(REPLACE "-" "_" check "${CHECK}")
-if(NOT COMMAND check_${check})
-    message(FATAL_ERROR "no check named \"${CHECK}\"")
-endif()
-cmake_language(CALL check_${check})
+run_check(${CHECK})
 # Passed: what it made goes.
 file(REMOVE_RECURSE ${WORK_DIR})

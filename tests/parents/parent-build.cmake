@@ -9,7 +9,7 @@
 # said it set aside, its image against the layout line, and, where the row
 # says so, its bytes against the suite's own program. WORK_DIR goes when
 # the row passes.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 
 function(parent_build)
     cmake_parse_arguments(PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS" "ASIDE;ARGS;CONFIGS;FAILS")
@@ -24,30 +24,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/parent-builds.cmake)
 if(NOT found)
     message(FATAL_ERROR "no row named \"${ROW}\" in parent-builds.cmake")
 endif()
-
-# The rows of image-checks.cmake for a Linux program, by name, and their tools.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
-set(image_row 0)
-function(image_check)
-    cmake_parse_arguments(PARSE_ARGV 0 row "" "NAME;OF;TOOL;TEST" "WHEN;DUMP;READ;WHAT;EXPECT")
-    math(EXPR image_row "${image_row} + 1")
-    set(image_row ${image_row} PARENT_SCOPE)
-    if(NOT row_WHEN MATCHES "windows" AND NOT row_OF AND NOT DEFINED elf_row_${row_NAME})
-        set(elf_row_${row_NAME} ${image_row} PARENT_SCOPE)
-        string(TOUPPER "${row_TOOL}" tool)
-        set(elf_tool_${row_NAME} ${tool} PARENT_SCOPE)
-    endif()
-endfunction()
-include(${CMAKE_CURRENT_LIST_DIR}/../image/image-checks.cmake)
-
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(failed)
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed: ${command}\n${out}")
-    endif()
-    set(output "${out}" PARENT_SCOPE)
-endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -96,7 +72,7 @@ endif()
 if(NOT row_ARGS MATCHES "CMAKE_CXX_COMPILER=")
     list(APPEND row_ARGS -D CMAKE_CXX_COMPILER=${COMPILER})
 endif()
-run(${CMAKE_COMMAND} -S ${project} -B ${WORK_DIR}/build -G ${row_GENERATOR} ${route} ${row_ARGS})
+run(BOTH ${CMAKE_COMMAND} -S ${project} -B ${WORK_DIR}/build -G ${row_GENERATOR} ${route} ${row_ARGS})
 message("${output}")
 string(REGEX MATCH "std-streams layout: ([^\n]*)" ignored "${output}")
 set(layout "${CMAKE_MATCH_1}")
@@ -137,8 +113,9 @@ foreach(config IN LISTS configs)
     file(GLOB_RECURSE objects ${folder}/CMakeFiles/std-streams.dir/*main.cpp.o)
     list(FILTER objects INCLUDE REGEX "std-streams.dir/(${config}/)?src/main.cpp.o$")
     foreach(check IN LISTS checks)
-        run(${CMAKE_COMMAND} -D ROW=${elf_row_${check}} -D DUMP=${${elf_tool_${check}}} -D EXE=${at}/std-streams
-            "-D OBJECTS=${objects}" "-D LAYOUT=${layout}" -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake)
+        run(BOTH ${CMAKE_COMMAND} -D CHECK=${check} -D ELF=ON -D READELF=${READELF} -D NM=${NM}
+            -D EXE=${at}/std-streams "-D OBJECTS=${objects}" "-D LAYOUT=${layout}"
+            -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake)
         message("${output}")
     endforeach()
 

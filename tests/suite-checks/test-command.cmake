@@ -15,18 +15,14 @@ file(CHMOD ${WORK_DIR}/bin/cmake ${WORK_DIR}/bin/dpkg-query PERMISSIONS OWNER_RE
 
 set(all "dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-i686 dev-riscv64 dev-windows npm")
 set(rows
-    "none|0|dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed|9 passed, 0 failed"
-    "dev|1|dev failed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed|8 passed, 1 failed"
-    "dev-clang|1|dev passed,dev-clang failed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed|8 passed, 1 failed"
-    "npm|1|dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm failed|8 passed, 1 failed"
+    none 0 "dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "9 passed, 0 failed"
+    dev 1 "dev failed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "8 passed, 1 failed"
+    dev-clang 1 "dev passed,dev-clang failed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "8 passed, 1 failed"
+    npm 1 "dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm failed" "8 passed, 1 failed"
 )
-foreach(row IN LISTS rows)
-    string(REPLACE "|" ";" row "${row}")
-    list(GET row 0 fail)
-    list(GET row 1 status_wanted)
-    list(GET row 2 lines_wanted)
+while(rows)
+    list(POP_FRONT rows fail status_wanted lines_wanted count_wanted)
     string(REPLACE "," ";" lines_wanted "${lines_wanted}")
-    list(GET row 3 count_wanted)
     file(REMOVE ${WORK_DIR}/ran)
     execute_process(COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=${fail} RAN=${WORK_DIR}/ran sh ${SOURCE_DIR}/test.sh
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
@@ -39,5 +35,5 @@ foreach(row IN LISTS rows)
     string(REGEX MATCH "[0-9]+ passed, [0-9]+ failed" count "${out}")
     expect("the test command's count, with ${fail} failing" "${count_wanted}" "${count}")
     expect("the test command's exit status, with ${fail} failing" "${status_wanted}" "${status}")
-endforeach()
+endwhile()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -12,15 +12,12 @@ file(MAKE_DIRECTORY ${WORK_DIR}/bin)
 file(WRITE ${WORK_DIR}/bin/wineboot "#!/bin/sh\nexit 3\n")
 file(CHMOD ${WORK_DIR}/bin/wineboot PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # What fails, how, and the status it must end with.
-set(rows "a start whose wineboot fails|env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start|3"
-         "a command that fails once the prefix is ready|sh ${WINE_PREFIX_SH} run|4"
+set(rows "a start whose wineboot fails" "env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start" 3
+         "a command that fails once the prefix is ready" "sh ${WINE_PREFIX_SH} run" 4
 )
 set(n 0)
-foreach(row IN LISTS rows)
-    string(REPLACE "|" ";" row "${row}")
-    list(GET row 0 what)
-    list(GET row 1 command)
-    list(GET row 2 wanted)
+while(rows)
+    list(POP_FRONT rows what command wanted)
     string(REPLACE " " ";" command "${command}")
     math(EXPR n "${n} + 1")
     set(prefix ${WORK_DIR}/prefix-${n})
@@ -30,5 +27,5 @@ foreach(row IN LISTS rows)
                     TIMEOUT 60)
     expect("the status of ${what}" "${wanted}" "${status}")
     expect("wineserver -k after ${what} (1: no server of the prefix left running)" "1" "${none}")
-endforeach()
+endwhile()
 file(REMOVE_RECURSE ${WORK_DIR})
