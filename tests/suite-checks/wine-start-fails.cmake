@@ -1,7 +1,8 @@
 # cmake -D WINE_PREFIX_SH=... -D WINESERVER=... -D WORK_DIR=... -P wine-start-fails.cmake
 # Readies a Wine prefix with a wineboot that fails once the server is up, and
-# runs a command that fails under a prefix readied as the tests ready it:
-# each must fail, and leave no server of its prefix running.
+# with one that hangs, and runs a command that fails under a prefix readied
+# as the tests ready it: each must fail, and leave no server of its prefix
+# running.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
 if(NOT WINESERVER)
     message("skip - needs wineserver: install wine")
@@ -10,9 +11,13 @@ endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/bin)
 file(WRITE ${WORK_DIR}/bin/wineboot "#!/bin/sh\nexit 3\n")
-file(CHMOD ${WORK_DIR}/bin/wineboot PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(MAKE_DIRECTORY ${WORK_DIR}/hangs)
+file(WRITE ${WORK_DIR}/hangs/wineboot "#!/bin/sh\nexec sleep 600\n")
+file(CHMOD ${WORK_DIR}/bin/wineboot ${WORK_DIR}/hangs/wineboot PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # What fails, how, and the status it must end with.
 set(rows "a start whose wineboot fails" "env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start" 3
+         "a start whose wineboot hangs past its limit"
+         "env PATH=${WORK_DIR}/hangs:$ENV{PATH} STD_STREAMS_WINE_START_LIMIT_S=2 sh ${WINE_PREFIX_SH} start" 124
          "a command that fails once the prefix is ready" "sh ${WINE_PREFIX_SH} run" 4
 )
 set(n 0)
