@@ -9,6 +9,7 @@
 # even after --.
 string(REPLACE "|" ";" command "${COMMAND}")
 string(REPLACE "|" ";" expected "${EXPECTED}")
+string(REPLACE "|" "\n    " wanted "\n    ${EXPECTED}")
 if(NOT RUNS)
     set(RUNS 1)
 endif()
@@ -24,10 +25,8 @@ foreach(run RANGE 1 ${RUNS})
     if(status EQUAL 77)
         return() # the driver's own "skip - " line says why
     endif()
-    set(wanted "")
     set(missing "")
     foreach(line IN LISTS expected)
-        string(APPEND wanted "\n    ${line}")
         string(REGEX REPLACE "[][\\^$.|?*+(){}]" "\\\\\\0" pattern "${line}")
         if(NOT report MATCHES "(^|\n) *${pattern}( \\(|\n|$)")
             string(APPEND missing "\n    ${line}")
