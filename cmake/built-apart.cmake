@@ -99,9 +99,14 @@ add_executable(std-streams::std-streams IMPORTED GLOBAL)
 set_target_properties(std-streams::std-streams PROPERTIES IMPORTED_LOCATION ${program})
 add_dependencies(std-streams::std-streams std-streams)
 # The inner build's own install rules put the program, its manual page and
-# the CMake package in place, under this build's prefix.
+# the CMake package in place, under this build's prefix, as the Release
+# build they are, whatever configuration this build installs.
 if(STD_STREAMS_INSTALL AND NOT CMAKE_SKIP_INSTALL_RULES)
-    install(SCRIPT ${program_dir}/cmake_install.cmake)
+    install(CODE "set(std_streams_config \"\${CMAKE_INSTALL_CONFIG_NAME}\")
+set(CMAKE_INSTALL_CONFIG_NAME Release)
+include([==[${program_dir}/cmake_install.cmake]==])
+set(CMAKE_INSTALL_CONFIG_NAME \"\${std_streams_config}\")"
+    )
 endif()
 message(STATUS "std-streams: built apart from this build, as a Release build of its own in ${program_dir} "
                "at build time, sharing only ${shared}"

@@ -180,6 +180,18 @@ foreach(config IN LISTS configs)
         endforeach()
     endif()
 endforeach()
+if(row_ARGS MATCHES "STD_STREAMS_INSTALL=ON")
+    # Installed, it is the same program, with the package that finds it.
+    run(${CMAKE_COMMAND} --install ${WORK_DIR}/build --prefix ${WORK_DIR}/prefix)
+    file(SHA256 ${WORK_DIR}/prefix/bin/std-streams installed)
+    file(SHA256 ${program} built)
+    expect("the installed program's SHA-256, against the one built" "${built}" "${installed}")
+    foreach(file IN ITEMS std-streams-config.cmake std-streams-targets-release.cmake)
+        if(NOT EXISTS ${WORK_DIR}/prefix/share/std-streams/${file})
+            message(FATAL_ERROR "the install puts no share/std-streams/${file} in place")
+        endif()
+    endforeach()
+endif()
 if(row_CROSS)
     # The consumer's own tests, the README's add_test form among them, run the
     # program through the emulator its toolchain file names.

@@ -28,8 +28,8 @@ set(settings_first -D CMAKE_PROJECT_consumer_INCLUDE_BEFORE=${CMAKE_CURRENT_LIST
 
 parent_build(NAME "-fsanitize=address in its flags" ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
              "-D CMAKE_EXE_LINKER_FLAGS=${asan}" SAME)
-parent_build(NAME "-fsanitize=address in its flags, fetched" ROUTE fetched ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}"
-             SAME)
+parent_build(NAME "-fsanitize=address in its flags, fetched and installed" ROUTE fetched
+             ARGS ${release} "-D CMAKE_CXX_FLAGS=${asan}" -D STD_STREAMS_INSTALL=ON SAME)
 parent_build(NAME "AddressSanitizer for every target of its folder" ARGS ${release} ${settings}
              "-D SETTINGS=AddressSanitizer everywhere" SAME)
 parent_build(NAME "-lasan in its linker flags" ARGS ${release} "-D CMAKE_EXE_LINKER_FLAGS=-lasan" SAME)
@@ -71,7 +71,7 @@ parent_build(NAME "-fuse-ld=gold" NEEDS gold ARGS ${release} "-D CMAKE_EXE_LINKE
 parent_build(NAME "-fuse-ld=lld" NEEDS lld ARGS ${release} "-D CMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld" SAME)
 parent_build(NAME "CMAKE_LINKER_TYPE GOLD" NEEDS CMAKE_LINKER_TYPE ARGS ${release} -D CMAKE_LINKER_TYPE=GOLD SAME)
 parent_build(NAME "-static in its linker flags" ARGS ${release} "-D CMAKE_EXE_LINKER_FLAGS=-static -no-pie" SAME)
-parent_build(NAME "no build type" SAME)
+parent_build(NAME "no build type" ARGS -D STD_STREAMS_INSTALL=ON SAME)
 parent_build(NAME "Debug" ARGS -D CMAKE_BUILD_TYPE=Debug SAME)
 parent_build(NAME "RelWithDebInfo" ARGS -D CMAKE_BUILD_TYPE=RelWithDebInfo SAME)
 parent_build(NAME "Unix Makefiles" GENERATOR "Unix Makefiles" ARGS ${release} SAME)
