@@ -1,21 +1,11 @@
-# In another project's build (FetchContent, add_subdirectory), the program is
-# a build of its own: this tree, configured and built by itself at that
-# build's build time, as `cmake --preset default` builds it (Release,
-# stripped, its own layout probes), into PROJECT_BINARY_DIR/program.
-#
-# The build around it sets flags, folder options, interface libraries, code
-# checkers, launchers and linkers for the code under test, by more routes than
-# any list can name; a fixture that took any of them in could die at start
-# (a sanitizer's runtime in a static program), fail to build, or add reports
-# to its standard error. So none of them reaches it: the inner build shares
-# only what it must, the C++ compiler, the toolchain file and the target
-# system (and the emulator that runs what it builds), written into its
-# initial cache below. Its environment loses what CMake would read from it.
-# The program is then the same bytes in every configuration of that build,
-# and that build's configure pays nothing for the probes, which run in the
-# inner configure. The build sees the imported target std-streams::std-streams,
-# which carries CROSSCOMPILING_EMULATOR (CMake gives it the variable's value)
-# and depends on the inner build, the target std-streams, a part of `all`.
+# In another project's build (FetchContent, add_subdirectory) the program is
+# this tree configured and built by itself, at that build's build time, as
+# `cmake --preset default` builds it: that build's flags, folder options,
+# interface libraries, checkers and linker are meant for its code under test
+# and come by more routes than a list can name, so none of them reaches the
+# program. It shares only its initial cache, below: the C++ compiler, the
+# toolchain file, the target system and the emulator. The design and its
+# reasons: doc/developing.md, "In another project's build".
 include(ExternalProject)
 
 set(program_dir ${PROJECT_BINARY_DIR}/program)
@@ -65,13 +55,12 @@ endif()
 set(generator_args -G ${generator})
 if(generator MATCHES "Ninja|Makefiles")
     list(APPEND generator_args -D CMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM})
-else()
-    foreach(option IN ITEMS A:CMAKE_GENERATOR_PLATFORM T:CMAKE_GENERATOR_TOOLSET)
-        string(REGEX MATCH "^(.):(.*)$" ignored "${option}")
-        if(${CMAKE_MATCH_2})
-            list(APPEND generator_args -${CMAKE_MATCH_1} ${${CMAKE_MATCH_2}})
-        endif()
-    endforeach()
+endif()
+if(CMAKE_GENERATOR_PLATFORM)
+    list(APPEND generator_args -A ${CMAKE_GENERATOR_PLATFORM})
+endif()
+if(CMAKE_GENERATOR_TOOLSET)
+    list(APPEND generator_args -T ${CMAKE_GENERATOR_TOOLSET})
 endif()
 set(program ${program_dir}/std-streams${CMAKE_EXECUTABLE_SUFFIX})
 if(generator MATCHES "Visual Studio|Xcode")
@@ -83,8 +72,7 @@ ExternalProject_Add(
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${program_dir}
     PREFIX ${PROJECT_BINARY_DIR}/program-steps
-    # What CMake reads from the environment at a first configure stays the
-    # inner build's own choice.
+    # Nor does what CMake would read from the environment at a first configure.
     CONFIGURE_COMMAND
         ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=LDFLAGS --unset=CMAKE_BUILD_TYPE
         --unset=CMAKE_TOOLCHAIN_FILE --unset=CMAKE_CXX_COMPILER_LAUNCHER --unset=CMAKE_CXX_LINKER_LAUNCHER
@@ -97,6 +85,8 @@ ExternalProject_Add(
 )
 add_executable(std-streams::std-streams IMPORTED GLOBAL)
 set_target_properties(std-streams::std-streams PROPERTIES IMPORTED_LOCATION ${program})
+# CMake gives it CROSSCOMPILING_EMULATOR from the variable, and prepends that
+# in add_test when the target's name comes first.
 add_dependencies(std-streams::std-streams std-streams)
 # The inner build's own install rules put the program, its manual page and
 # the CMake package in place, under this build's prefix, as the Release

@@ -14,6 +14,7 @@
 #   CROSS      the toolchain file in cmake/ the parent cross-builds with; its
 #              program must be this tree's own build for that target
 #   ARGS       the parent's configure arguments
+#   ENVIRONMENT NAME=VALUE settings its configure and builds run with
 #   SAME       the program is the suite's own, byte for byte, in every
 #              configuration
 #   REFUSES    configure must fail, saying this
@@ -40,6 +41,8 @@ parent_build(NAME "a generator-expression list in add_compile_options and add_li
              ${settings} "-D SETTINGS=a generator-expression list" SAME)
 parent_build(NAME "a generator expression in add_compile_options" ARGS ${release} ${settings}
              "-D SETTINGS=a generator expression" SAME)
+parent_build(NAME "CXXFLAGS, LDFLAGS and a launcher in the environment" ARGS ${release}
+             ENVIRONMENT CXXFLAGS=${asan} LDFLAGS=-lasan CMAKE_CXX_COMPILER_LAUNCHER=env SAME)
 parent_build(NAME "-fsanitize=thread" ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=thread" SAME)
 parent_build(NAME "-fsanitize=undefined"
              ARGS ${release} "-D CMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize-recover=all" SAME)
