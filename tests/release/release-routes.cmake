@@ -49,7 +49,7 @@ function(check_windows_archive)
     set(unpacked ${WORK_DIR}/unpacked/${top})
     file(COPY ${SOURCE_DIR}/tests/parents/consumer ${SOURCE_DIR}/examples/cmake DESTINATION ${WORK_DIR}/users)
     set(consumer ${WORK_DIR}/users/consumer)
-    set(consumer_tests 1)
+    set(consumer_tests 2)
     set(generator -G Ninja)
     foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
         consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake
