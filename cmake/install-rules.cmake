@@ -11,11 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DEST
 install(FILES ${PROJECT_BINARY_DIR}/std-streams.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 write_basic_package_version_file(${package}-config-version.cmake COMPATIBILITY SameMajorVersion)
-install(
-    FILES ${CMAKE_CURRENT_LIST_DIR}/install-config.cmake
-    RENAME ${package}-config.cmake
-    DESTINATION ${package_dir}
-)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install-config.cmake ${PROJECT_BINARY_DIR}/${package}-config.cmake @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${package}-config.cmake DESTINATION ${package_dir})
 install(FILES ${PROJECT_BINARY_DIR}/${package}-config-version.cmake DESTINATION ${package_dir})
 install(EXPORT std-streams-targets NAMESPACE std-streams:: DESTINATION ${package_dir})
 # A Windows archive carries the toolchain file its users cross-build their tests with.
