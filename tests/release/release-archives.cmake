@@ -13,6 +13,21 @@ function(check_archive)
     list(SORT listing)
     string(REPLACE "," ";" contents "${CONTENTS}")
     expect("archive contents" "${contents}" "${listing}")
+    # Every link of the README it ships leads to a file it ships.
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE})
+    file(GLOB_RECURSE readme ${WORK_DIR}/unpacked/*/README.md)
+    file(READ ${readme} text)
+    get_filename_component(beside ${readme} DIRECTORY)
+    string(REGEX MATCHALL "\\]\\([^)#][^)]*\\)" links "${text}")
+    set(broken "")
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\]\\(([^)#]*).*" "\\1" target "${link}")
+        if(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS ${beside}/${target})
+            list(APPEND broken ${target})
+        endif()
+    endforeach()
+    expect("what the shipped README links to that does not ship" "" "${broken}")
 endfunction()
 
 # ARCHIVE: the Debian package's name. ARCHITECTURE: its Debian architecture.
@@ -75,11 +90,12 @@ function(check_lintian)
     lintian_passes(${WORK_DIR}/${ARCHIVE})
 endfunction()
 
-# Checks that lintian finds no error in the Debian package DEB.
+# Checks that lintian finds no error and no warning in the Debian package DEB.
 function(lintian_passes deb)
-    execute_process(COMMAND ${LINTIAN} --fail-on error ${deb} OUTPUT_VARIABLE tags ERROR_QUIET RESULT_VARIABLE failed)
-    string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${tags}")
-    expect("lintian's errors" "" "${errors}")
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb} OUTPUT_VARIABLE tags ERROR_QUIET
+                    RESULT_VARIABLE failed)
+    string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" errors "${tags}")
+    expect("lintian's errors and warnings" "" "${errors}")
     expect("lintian's exit status" "0" "${failed}")
 endfunction()
 
