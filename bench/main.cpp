@@ -354,11 +354,12 @@ std::string report(const Options& o, const Measured& m)
     const double wait_ratio = (wait_ms + overshoot[0].median) / (wait_ms + overshoot[floor_index].median);
     std::vector<std::string> c3r, c4r;
     for (size_t i = 0; i < np; ++i) {
-        c3r.push_back(c3[i] + fmt("; %.5fx", (wait_ms + overshoot[i].median) / (wait_ms + overshoot[floor_index].median)));
+        c3r.push_back(
+            c3[i] + fmt("; %.5fx", (wait_ms + overshoot[i].median) / (wait_ms + overshoot[floor_index].median)));
         c4r.push_back(c4[i] + fmt("; %.2fx", peak_mb[i].max / peak_mb[floor_index].max));
     }
-    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs; median line-to-exit ratio to the floor", c3r,
-        fmt("≤ %gx", goal_wait));
+    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs; median line-to-exit ratio to the floor",
+        c3r, fmt("≤ %gx", goal_wait));
     t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
             + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
             + std::to_string(m.runs) + " runs; ratio of the largest to the floor's",
@@ -390,8 +391,9 @@ std::string report(const Options& o, const Measured& m)
         bool timed = l + 1 == m.levels.size(); // the largest crowd: in quick mode, 10 stand in for 1000
         double crowd_ratio = (wait_ms + ours.last_exit_ms) / (wait_ms + m.crowds[floor_index][l].last_exit_ms);
         bool in_time = !timed || crowd_ratio <= goal_crowd;
-        goals.push_back({level + ": all exact" + (timed ? fmt(", first start to last exit ≤ %gx the floor's", goal_crowd) : ""),
-            ours.exact == m.levels[l] && in_time, cells[0] + (timed ? fmt(", %.3fx", crowd_ratio) : "")});
+        goals.push_back(
+            {level + ": all exact" + (timed ? fmt(", first start to last exit ≤ %gx the floor's", goal_crowd) : ""),
+                ours.exact == m.levels[l] && in_time, cells[0] + (timed ? fmt(", %.3fx", crowd_ratio) : "")});
         t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
             timed ? fmt("all exact, ≤ %gx", goal_crowd) : "all exact");
     }
@@ -407,10 +409,9 @@ std::string report(const Options& o, const Measured& m)
     }
     bool exe_built = exists(o.windows_exe) && exists(o.windows_reference);
     double exe_ratio = exe_built ? file_kib(o.windows_exe) / file_kib(o.windows_reference) : 0;
-    std::string exe_size
-        = exe_built ? fmt("%.0f KiB (%.1fx the minimal C .exe, %.0f KiB)", file_kib(o.windows_exe), exe_ratio,
-                          file_kib(o.windows_reference))
-                    : "not built";
+    std::string exe_size = exe_built ? fmt("%.0f KiB (%.1fx the minimal C .exe, %.0f KiB)", file_kib(o.windows_exe),
+                               exe_ratio, file_kib(o.windows_reference))
+                                     : "not built";
     std::string exe_goal = fmt("Windows .exe ≤ %gx the minimal C .exe's size", goal_windows);
     t.row("size: native executable; Windows .exe",
         {fmt("%.0f KiB", file_kib(o.paths[0])) + "; " + exe_size, fmt("%.0f KiB", file_kib(o.paths[1])), "", ""},
