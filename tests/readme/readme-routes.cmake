@@ -10,9 +10,9 @@
 # PAGE runs every block of one document instead, in the order it gives them,
 # in one shell from the top of the copy, as a reader pasting the page would:
 # first the routes of other pages that its routes come after, then its own
-# (ONLY: just the blocks of those routes). NO_PYTEST=ON puts first on PATH a python3
-# that has no pytest, a venv of the machine's own python3. A passing run
-# removes WORK_DIR.
+# (ONLY: just the blocks of those routes). NO_PYTEST=ON puts first on PATH
+# a python3 that has no pytest, a venv of the machine's own python3. A
+# passing run removes WORK_DIR.
 #
 # A route is marked in the documents by a comment on the line before a code
 # block:
