@@ -299,13 +299,14 @@ bool all_exact(const Measured& m)
     return exact;
 }
 
-// std-streams' goals, each beside the floor's figure where it is a ratio.
+// std-streams' goals, every one a ratio to the floor's figure in the same run:
+// an absolute time or size would be the machine's, not the program's.
 constexpr double goal_startup = 1.15; // start-up, median of the per-round ratios
-constexpr double goal_overshoot_ms = 1; // median wait overshoot
-constexpr double goal_peak_mb = 0.55; // peak resident set, from a cold page cache
+constexpr double goal_wait = 1.0002; // line to exit, median: 1 ms in 5 s
+constexpr double goal_peak = 0.9; // peak resident set, from a cold page cache
 constexpr double goal_instructions = 2.7; // instructions, exec to exit
-constexpr double goal_crowd_ms = 1000; // the largest crowd all exact, the last ending this soon after its wait
-constexpr double goal_windows_kib = 600; // the Windows .exe's size
+constexpr double goal_crowd = 1.2; // the largest crowd all exact, from the first start to the last exit: 1 s in 5
+constexpr double goal_windows = 40; // the Windows .exe's size, to the minimal C .exe's
 
 // One goal for std-streams: what it asks, and what this run gave.
 struct Goal {
@@ -349,19 +350,28 @@ std::string report(const Options& o, const Measured& m)
     }
     t.row("start-up to first byte, median (min–max), " + std::to_string(m.rounds) + " rounds", c1, "");
     t.row("start-up, median of per-round ratios to the floor", c2, fmt("≤ %gx", goal_startup));
-    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs", c3,
-        fmt("median ≤ %g ms", goal_overshoot_ms));
+    // The median run from the line to the exit, the wait and its overshoot.
+    const double wait_ratio = (wait_ms + overshoot[0].median) / (wait_ms + overshoot[floor_index].median);
+    std::vector<std::string> c3r, c4r;
+    for (size_t i = 0; i < np; ++i) {
+        c3r.push_back(
+            c3[i] + fmt("; %.5fx", (wait_ms + overshoot[i].median) / (wait_ms + overshoot[floor_index].median)));
+        c4r.push_back(c4[i] + fmt("; %.2fx", peak_mb[i].max / peak_mb[floor_index].max));
+    }
+    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs; median line-to-exit ratio to the floor",
+        c3r, fmt("≤ %gx", goal_wait));
     t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
             + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
-            + std::to_string(m.runs) + " runs",
-        c4, fmt("≤ %g MB", goal_peak_mb));
+            + std::to_string(m.runs) + " runs; ratio of the largest to the floor's",
+        c4r, fmt("≤ %gx", goal_peak));
     t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
+    const double peak_ratio = peak_mb[0].max / peak_mb[floor_index].max;
     std::vector<Goal> goals = {
         {fmt("start-up ≤ %gx the floor's", goal_startup), stats(m.start.ratio[0]).median <= goal_startup, c2[0]},
-        {fmt("wait overshoot, median ≤ %g ms", goal_overshoot_ms), overshoot[0].median <= goal_overshoot_ms,
-            fmt("%.3f ms", overshoot[0].median)},
-        {fmt("peak resident set ≤ %g MB", goal_peak_mb), peak_mb[0].max <= goal_peak_mb,
-            fmt("%.2f MB", peak_mb[0].max)},
+        {fmt("line to exit, median ≤ %gx the floor's", goal_wait), wait_ratio <= goal_wait,
+            fmt("%.5fx, overshoot %.3f ms", wait_ratio, overshoot[0].median)},
+        {fmt("peak resident set ≤ %gx the floor's", goal_peak), peak_ratio <= goal_peak,
+            fmt("%.2fx, %.2f MB", peak_ratio, peak_mb[0].max)},
     };
     if (m.instr[0] > 0 && m.instr[floor_index] > 0) {
         double ratio = m.instr[0] / m.instr[floor_index];
@@ -379,11 +389,13 @@ std::string report(const Options& o, const Measured& m)
         const Crowd& ours = m.crowds[0][l];
         std::string level = std::to_string(m.levels[l]) + " at once";
         bool timed = l + 1 == m.levels.size(); // the largest crowd: in quick mode, 10 stand in for 1000
-        bool in_time = !timed || ours.last_exit_ms <= goal_crowd_ms;
-        goals.push_back({level + ": all exact" + (timed ? fmt(", last exit ≤ %g ms", goal_crowd_ms) : ""),
-            ours.exact == m.levels[l] && in_time, cells[0]});
+        double crowd_ratio = (wait_ms + ours.last_exit_ms) / (wait_ms + m.crowds[floor_index][l].last_exit_ms);
+        bool in_time = !timed || crowd_ratio <= goal_crowd;
+        goals.push_back(
+            {level + ": all exact" + (timed ? fmt(", first start to last exit ≤ %gx the floor's", goal_crowd) : ""),
+                ours.exact == m.levels[l] && in_time, cells[0] + (timed ? fmt(", %.3fx", crowd_ratio) : "")});
         t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
-            timed ? fmt("all exact, ≤ %g ms", goal_crowd_ms) : "all exact");
+            timed ? fmt("all exact, ≤ %gx", goal_crowd) : "all exact");
     }
     const std::string wine_row
         = "under Wine, not on Windows: .exe start-up to first byte, median; paired ratio to a minimal C .exe";
@@ -395,14 +407,17 @@ std::string report(const Options& o, const Measured& m)
     } else {
         t.row(wine_row, {"skipped: " + wine_skipped(o), "", "", ""}, "");
     }
-    bool exe_built = exists(o.windows_exe);
-    std::string exe_size = exe_built ? fmt("%.0f KiB", file_kib(o.windows_exe)) : "not built";
-    std::string exe_goal = fmt("Windows .exe ≤ %g KiB", goal_windows_kib);
+    bool exe_built = exists(o.windows_exe) && exists(o.windows_reference);
+    double exe_ratio = exe_built ? file_kib(o.windows_exe) / file_kib(o.windows_reference) : 0;
+    std::string exe_size = exe_built ? fmt("%.0f KiB (%.1fx the minimal C .exe, %.0f KiB)", file_kib(o.windows_exe),
+                               exe_ratio, file_kib(o.windows_reference))
+                                     : "not built";
+    std::string exe_goal = fmt("Windows .exe ≤ %gx the minimal C .exe's size", goal_windows);
     t.row("size: native executable; Windows .exe",
         {fmt("%.0f KiB", file_kib(o.paths[0])) + "; " + exe_size, fmt("%.0f KiB", file_kib(o.paths[1])), "", ""},
         exe_built ? exe_goal : "");
     if (exe_built) {
-        goals.push_back({exe_goal, file_kib(o.windows_exe) <= goal_windows_kib, exe_size});
+        goals.push_back({exe_goal, exe_ratio <= goal_windows, exe_size});
     }
 
     std::string text = header(o.quick) + t.text + "\nstd-streams against each goal"

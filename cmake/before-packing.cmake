@@ -39,15 +39,22 @@ file(
     " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${released}\n"
 )
 file(CHMOD ${doc}/changelog PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# Where the C library has no static-pie start file, the program is plain
-# static by design, which lintian would otherwise take for a mistake.
+# The program has no shared library at all, by design, which lintian takes
+# for a mistake: each override says why it stands.
+set(override "")
 if(CPACK_STD_STREAMS_PLAIN_STATIC)
-    set(overrides ${root}/share/lintian/overrides)
-    file(
-        WRITE ${overrides}/${CPACK_PACKAGE_NAME}
-        "# Static by design; this C library has no start file for static-pie.\n"
-        "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/std-streams]\n"
+    set(override "# Static by design; this C library has no start file for static-pie.\n"
+                 "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/std-streams]\n"
     )
+elseif(CPACK_STD_STREAMS_STATIC_PIE)
+    set(override "# Static-pie by design: a position-independent executable that needs no\n"
+                 "# shared library, which lintian takes for a shared library naming none.\n"
+                 "${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/bin/std-streams]\n"
+    )
+endif()
+if(override)
+    set(overrides ${root}/share/lintian/overrides)
+    file(WRITE ${overrides}/${CPACK_PACKAGE_NAME} ${override})
     file(CHMOD ${overrides}/${CPACK_PACKAGE_NAME} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     file(CHMOD ${root}/share/lintian ${overrides} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                        WORLD_READ WORLD_EXECUTE

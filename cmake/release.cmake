@@ -3,12 +3,14 @@
 # them. STD_STREAMS_NPM builds those three and the npm package;
 # STD_STREAMS_RELEASE builds all five, packs each, and gathers every artefact
 # into std-streams-<version>/ with one SHA256SUMS. Run with -P, it gathers:
-#   cmake -D OUT=<folder> -D FROM=<folder>,... -D FILES=<file>,... -P release.cmake
+#   cmake -D OUT=<folder> -D FROM=<folder>,... -D NPM=<file>,... -P release.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
     cmake_minimum_required(VERSION 3.25)
     # Every package of every folder, none named twice, and their checksums
     # in name order, in the format `sha256sum -c` reads; a step that fails
-    # leaves no folder.
+    # leaves no folder. The npm packages go to npm/: pip reads every archive
+    # in a folder as a Python source package, and a .tgz named
+    # std-streams-<version> would be taken for one.
     function(give_up why)
         file(REMOVE_RECURSE ${OUT})
         message(FATAL_ERROR "std-streams: cannot gather the release into ${OUT}: ${why}")
@@ -16,21 +18,32 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(REMOVE_RECURSE ${OUT})
     file(MAKE_DIRECTORY ${OUT})
     string(REPLACE "," ";" FROM "${FROM}")
-    string(REPLACE "," ";" files "${FILES}")
+    set(files "")
+    string(REPLACE "," ";" npm "${NPM}")
+    foreach(file IN LISTS npm)
+        get_filename_component(name ${file} NAME)
+        list(APPEND files ${file}=npm/${name})
+    endforeach()
     foreach(folder IN LISTS FROM)
         file(GLOB packages ${folder}/*.tar.gz ${folder}/*.zip ${folder}/*.deb ${folder}/*.whl)
         if(NOT packages)
             give_up("${folder} holds no package")
         endif()
-        list(APPEND files ${packages})
+        foreach(file IN LISTS packages)
+            get_filename_component(name ${file} NAME)
+            list(APPEND files ${file}=${name})
+        endforeach()
     endforeach()
     set(names "")
-    foreach(file IN LISTS files)
-        get_filename_component(name ${file} NAME)
+    foreach(pair IN LISTS files)
+        string(REGEX REPLACE "=[^=]*$" "" file "${pair}")
+        string(REGEX REPLACE ".*=" "" name "${pair}")
         if(name IN_LIST names OR name STREQUAL "SHA256SUMS")
             give_up("two artefacts are named ${name}")
         endif()
         list(APPEND names ${name})
+        get_filename_component(folder ${OUT}/${name} DIRECTORY)
+        file(MAKE_DIRECTORY ${folder})
         file(COPY_FILE ${file} ${OUT}/${name} RESULT failed)
         if(failed)
             give_up("${file}: ${failed}")
@@ -149,7 +162,7 @@ if(STD_STREAMS_RELEASE)
     list(JOIN packages "," from)
     add_custom_target(
         release ALL
-        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D FILES=${tgz} -P ${CMAKE_CURRENT_LIST_FILE}
+        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D NPM=${tgz} -P ${CMAKE_CURRENT_LIST_FILE}
         DEPENDS ${builds} npm-package
         COMMENT "Gathering the release into ${release}"
         VERBATIM

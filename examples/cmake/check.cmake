@@ -56,10 +56,13 @@ elseif(CHECK STREQUAL "sigterm-ends-it-at-once")
     # The first sh prints its pid and becomes the child, both streams on the
     # pipe. The second reads the pid and both lines (the wait has begun),
     # prints the time, sends SIGTERM, reads on to the end of the pipe (the
-    # child's end) and prints the time again, in ns (GNU date).
+    # child's end) with its own `read`, starting nothing that a busy machine
+    # would be slow to start, and prints the time again, in ns (GNU date).
     # No semicolons: a function call would split the script at them.
     timed(COMMAND sh -c [[echo $$ && exec "$@" 2>&1]] sh ${CHILD}
-          COMMAND sh -c [[read pid && read line && read line && date +%s%N && kill -TERM "$pid" && cat >/dev/null && date +%s%N]]
+          COMMAND sh -c [[read pid && read line && read line && date +%s%N && kill -TERM "$pid" && while read -r line
+do :
+done && date +%s%N]]
           OUTPUT_FILE ${out} TIMEOUT ${GIVE_UP_S})
     expect("how the child, then the sh that signals it, ended" "Subprocess terminated;0" "${status}")
     file(STRINGS ${out} times)
@@ -67,7 +70,8 @@ elseif(CHECK STREQUAL "sigterm-ends-it-at-once")
     list(GET times 1 ended)
     math(EXPR ms "(${ended} - ${sent}) / 1000000")
     # Its wait is 5 s, so only the signal ends it this soon: here within
-    # 214 ms of the signal, with 40 at once on 2 busy cores; 2 s late fails.
+    # 93 ms of the signal, with 32 at once on 2 busy cores. The rest is room
+    # for a slower parent; a 2 s late end fails.
     if(ms GREATER 500)
         message(FATAL_ERROR "ended ${ms} ms after it was told to, expected at most 500 ms")
     endif()

@@ -5,7 +5,6 @@
 'use strict';
 const assert = require('node:assert');
 const { spawn } = require('node:child_process');
-const { once } = require('node:events');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -93,9 +92,30 @@ test('one file for both streams gets the cout line first', async (t) => {
   }
 });
 
+// Resolves to what `stream` gives up to its first line end, or up to its
+// end: a line may come in more than one 'data' event.
+function firstLine(stream) {
+  return new Promise((resolve) => {
+    let text = '';
+    const done = () => {
+      stream.off('data', take);
+      stream.off('end', done);
+      resolve(text);
+    };
+    const take = (chunk) => {
+      text += chunk.toString('latin1');
+      if (text.includes('\n')) done();
+    };
+    stream.on('data', take);
+    stream.on('end', done);
+  });
+}
+
 test('terminate during the wait ends it at once', async (t) => {
   const { child, ended } = start(t, ['ignore', 'ignore', 'pipe']);
-  await Promise.race([once(child.stderr, 'data'), ended]); // both lines are out: the wait has begun
+  // Racing `ended` passes on its failure if it gives up first.
+  const line = await Promise.race([firstLine(child.stderr), ended.then(() => '')]);
+  assert.strictEqual(line, 'std::cerr' + eol); // both lines are out: the wait has begun
   const sent = process.hrtime.bigint();
   child.kill('SIGTERM');
   const end = await Promise.race([ended, delay(endsWithinMs, null)]);

@@ -56,15 +56,15 @@ set(facts_deb_arch_riscv64 riscv64)
 set(facts_deb_arch_i686 i386)
 
 # What `cmake --workflow --preset release` gathers into std-streams-1.0.0/,
-# in name order.
+# in name order; the npm package in a folder of its own, out of pip's sight.
 set(facts_release
     SHA256SUMS
+    npm/std-streams-1.0.0.tgz
     std-streams-1.0.0-linux-aarch64.tar.gz
     std-streams-1.0.0-linux-i686.tar.gz
     std-streams-1.0.0-linux-riscv64.tar.gz
     std-streams-1.0.0-linux-x86_64.tar.gz
     std-streams-1.0.0-windows-x86_64.zip
-    std-streams-1.0.0.tgz
     std-streams_1.0.0_amd64.deb
     std-streams_1.0.0_arm64.deb
     std-streams_1.0.0_i386.deb

@@ -10,19 +10,22 @@
 # PAGE runs every block of one document instead, in the order it gives them,
 # in one shell from the top of the copy, as a reader pasting the page would:
 # first the routes of other pages that its routes come after, then its own
-# (ONLY: just the blocks of those routes). A block of a user's project runs
-# in that project, in a subshell. NO_PYTEST=ON puts first on PATH a python3
-# that has no pytest, a venv of the machine's own python3. A passing run
-# removes WORK_DIR.
+# (ONLY: just the blocks of those routes). NO_PYTEST=ON puts first on PATH
+# a python3 that has no pytest, a venv of the machine's own python3. A
+# passing run removes WORK_DIR.
 #
 # A route is marked in the documents by a comment on the line before a code
 # block:
 #   <!-- route NAME -->               commands, run by sh -e
 #   <!-- route NAME after OTHER -->   the same, once OTHER has run
-#   <!-- route NAME file PATH -->     a file of the user's own project
-# A route with files runs its commands in that project, a folder beside the
-# copy; any other runs them at the top of the copy. Every placeholder the
-# documents use is filled in from the table below, and nowhere else.
+#   <!-- route NAME file PATH -->     a file of the user's own project, at
+#                                     PATH from the top of the copy: outside
+#                                     it, where the page says to put it
+# Every block's commands run at the top of the copy, where the reader stands:
+# a block that works in a project of the reader's goes there itself. Every
+# `ctest` they run passes --no-tests=error, so that one that finds nothing
+# fails. Every placeholder the documents use is filled in from the table
+# below, and nowhere else.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
@@ -56,9 +59,6 @@ foreach(document IN LISTS DOCUMENTS)
         set(file_${name}_${n} "${file}")
         list(APPEND blocks_${name} ${n})
         list(APPEND page_${document} ${name}/${n})
-        if(file)
-            set(project_${name} ON)
-        endif()
         list(APPEND routes ${name})
     endwhile()
 endforeach()
@@ -127,6 +127,8 @@ set(tools_packages-windows x86_64-w64-mingw32-g++-win32)
 set(tools_windows-archive x86_64-w64-mingw32-g++-win32 wine64 wineserver wineboot)
 set(tools_windows-archive-unprepared ${tools_windows-archive})
 set(tools_windows-archive-left-running wineserver wineboot)
+set(tools_wine-fails-stopped wineserver wineboot)
+set(tools_wine-fails-left wineserver wineboot)
 set(tools_fetch-unbuilt git)
 set(tools_fetch-missing-tag git)
 set(tools_quick-start pytest)
@@ -221,14 +223,6 @@ macro(stop_wine)
     endif()
 endmacro()
 
-# Where route NAME's commands run: its project, beside the copy, or the copy.
-function(where_of name out)
-    set(${out} ${copy} PARENT_SCOPE)
-    if(project_${name})
-        set(${out} ${WORK_DIR}/${name} PARENT_SCOPE)
-    endif()
-endfunction()
-
 # Runs COMMANDS by sh -e in WHERE, within the time left; sets `out`. A
 # function, not a macro, so that the commands' backslashes stay as written.
 function(run_commands what where commands)
@@ -242,7 +236,14 @@ function(run_commands what where commands)
                     OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${left_s})
     message("${out}")
     if(NOT status STREQUAL "0")
+        # Whether the commands stopped the Wine server they started, on
+        # their way out, as the guide's block does.
         stop_wine()
+        if(found_wineserver AND left EQUAL 0)
+            message("Wine's server after the failed commands: left running")
+        elseif(found_wineserver)
+            message("Wine's server after the failed commands: none left")
+        endif()
     endif()
     expect("the exit status of ${what}" "0" "${status}")
     set(out "${out}" PARENT_SCOPE)
@@ -257,25 +258,24 @@ foreach(step IN LISTS steps)
     string(REGEX MATCH "^(.*)/(.*)$" step "${step}")
     set(name ${CMAKE_MATCH_1})
     set(n ${CMAKE_MATCH_2})
-    where_of(${name} where)
-    file(MAKE_DIRECTORY ${where})
     fill("${block_${name}_${n}}" block)
     if(file_${name}_${n})
-        file(WRITE ${where}/${file_${name}_${n}} "${block}")
+        if(NOT file_${name}_${n} MATCHES "^[.][.]/")
+            message(FATAL_ERROR "route ${name} puts the reader's ${file_${name}_${n}} into std-streams' own tree: "
+                                "a project of the reader's is a folder of its own (../<project>/...)")
+        endif()
+        file(WRITE ${copy}/${file_${name}_${n}} "${block}")
+        get_filename_component(project_${name} ${copy}/${file_${name}_${n}} DIRECTORY)
         continue()
     endif()
+    string(APPEND commands_${name} "${block}")
     if(NOT PAGE)
-        run_commands("route ${name}'s commands" ${where} "${block}")
+        run_commands("route ${name}'s commands" ${copy} "${block}")
         set(output_${name} "${out}")
         continue()
     endif()
     math(EXPR k "${k} + 1")
-    string(APPEND script "echo '== block ${k}, route ${name}'\n")
-    if("${where}" STREQUAL "${copy}")
-        string(APPEND script "${block}")
-    else()
-        string(APPEND script "(\ncd '${where}'\n${block})\n")
-    endif()
+    string(APPEND script "echo '== block ${k}, route ${name}'\n${block}")
     set(last_${name} ${k})
 endforeach()
 if(PAGE)
@@ -327,7 +327,7 @@ set(tail_npm "\n# fail 0\n")
 set(tail_node "\n# fail 0\n")
 set(tail_go "\nok ")
 set(tail_rust "test result: ok")
-foreach(ctest_route IN ITEMS find-package fetch subdirectory windows-archive)
+foreach(ctest_route IN ITEMS find-package fetch subdirectory windows-archive fetch-from-top fetch-no-tests-error)
     set(tail_${ctest_route} "100% tests passed, 0 tests failed")
 endforeach()
 foreach(route IN LISTS ran)
@@ -339,6 +339,14 @@ foreach(route IN LISTS ran)
     if(tail_${route} AND NOT output_${route} MATCHES "${tail_${route}}")
         expect("what route ${route}'s last commands printed" "a match for ${tail_${route}}" "${output_${route}}")
     endif()
+    # A ctest that finds no tests exits 0: the route's passed only by its
+    # output above, a reader's would pass on nothing.
+    string(REGEX MATCHALL "(^|[^a-z-])ctest [^\n]*" ctests "${commands_${route}}")
+    foreach(ctest IN LISTS ctests)
+        if(NOT ctest MATCHES " --no-tests=error([^a-z-]|$)")
+            expect("the options of a ctest that route ${route} runs" "--no-tests=error among them" "${ctest}")
+        endif()
+    endforeach()
     # The release's folder holds exactly what it must, and pip picks from it.
     if(route STREQUAL "release")
         execute_process(
@@ -353,7 +361,7 @@ foreach(route IN LISTS ran)
     # Built inside a user's project, std-streams installs nothing of its own.
     if(route MATCHES "^(fetch|subdirectory)$")
         file(REMOVE_RECURSE ${WORK_DIR}/installed)
-        execute_process(COMMAND ${CMAKE_COMMAND} --install ${WORK_DIR}/${route}/build --prefix ${WORK_DIR}/installed
+        execute_process(COMMAND ${CMAKE_COMMAND} --install ${project_${route}}/build --prefix ${WORK_DIR}/installed
                         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
         file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/installed ${WORK_DIR}/installed/*)
         expect("what the user's project installs of std-streams" "" "${installed}")

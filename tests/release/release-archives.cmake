@@ -13,6 +13,36 @@ function(check_archive)
     list(SORT listing)
     string(REPLACE "," ";" contents "${CONTENTS}")
     expect("archive contents" "${contents}" "${listing}")
+    # Every link of the README it ships leads to a file it ships.
+    file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/unpacked ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE})
+    file(GLOB_RECURSE readme ${WORK_DIR}/unpacked/*/README.md)
+    expect_links_resolve(${readme})
+endfunction()
+
+# Every relative link of the Markdown file README leads to a file beside it.
+function(expect_links_resolve readme)
+    file(READ ${readme} text)
+    get_filename_component(beside ${readme} DIRECTORY)
+    # A list item must not hold the link's "]": CMake reads brackets in lists.
+    string(REPLACE "](" " link-to(" text "${text}")
+    string(REGEX MATCHALL " link-to[(][^)#][^)]*[)]" links "${text}")
+    set(broken "")
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^ link-to[(]([^)#]*).*" "\\1" target "${link}")
+        if(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS ${beside}/${target})
+            list(APPEND broken ${target})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES broken)
+    expect("what the shipped README links to that does not ship" "" "${broken}")
+endfunction()
+
+# README: a README, shipped alone where the archives put it; its links must
+# lead to files that ship.
+function(check_readme_links)
+    file(COPY ${README} DESTINATION ${WORK_DIR}/share/doc/std-streams)
+    expect_links_resolve(${WORK_DIR}/share/doc/std-streams/README.md)
 endfunction()
 
 # ARCHIVE: the Debian package's name. ARCHITECTURE: its Debian architecture.
@@ -75,11 +105,31 @@ function(check_lintian)
     lintian_passes(${WORK_DIR}/${ARCHIVE})
 endfunction()
 
-# Checks that lintian finds no error in the Debian package DEB.
+# The same package packed without its override: lintian must warn of the
+# program it excuses, and so fail the check above.
+function(check_lintian_unexcused)
+    if(NOT LINTIAN)
+        skip_without("lintian")
+    endif()
+    require_architecture("${TARGET_PROCESSOR}")
+    pack(-G DEB -D CPACK_STD_STREAMS_STATIC_PIE=OFF -D CPACK_STD_STREAMS_PLAIN_STATIC=OFF)
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
+                    RESULT_VARIABLE failed)
+    string(REGEX MATCH "(^|\n)W: [^\n]*: (shared-library-lacks-prerequisites|statically-linked-binary) \\[usr/bin/std-streams\\]"
+                 warned "${tags}")
+    if(NOT warned OR failed STREQUAL "0")
+        expect("lintian on the package without its override, and its status" "a warning for usr/bin/std-streams, and 2"
+               "${tags}${failed}"
+        )
+    endif()
+endfunction()
+
+# Checks that lintian finds no error and no warning in the Debian package DEB.
 function(lintian_passes deb)
-    execute_process(COMMAND ${LINTIAN} --fail-on error ${deb} OUTPUT_VARIABLE tags ERROR_QUIET RESULT_VARIABLE failed)
-    string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${tags}")
-    expect("lintian's errors" "" "${errors}")
+    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb} OUTPUT_VARIABLE tags ERROR_QUIET
+                    RESULT_VARIABLE failed)
+    string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" errors "${tags}")
+    expect("lintian's errors and warnings" "" "${errors}")
     expect("lintian's exit status" "0" "${failed}")
 endfunction()
 

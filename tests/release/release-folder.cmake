@@ -2,10 +2,14 @@
 # Checks the folder that `cmake --workflow --preset release` gathers, and
 # the gathering itself.
 #   folder     FOLDER holds exactly the artefacts of facts.cmake, `sha256sum -c`
-#              passes its SHA256SUMS, and pip of PYTHON, offline, picks from it
-#              each platform's wheel, or says plainly there is none.
-#   broken     the check `folder` fails on a folder of empty files named as
-#              NAMES says (comma-separated), SHA256SUMS over them, saying SAYS.
+#              passes its SHA256SUMS, and the check `pip` passes on it.
+#   pip        pip of PYTHON, offline, as a user runs it (source packages
+#              allowed), picks from FOLDER each platform's wheel, or says
+#              plainly there is none.
+#   broken     the check WHICH (folder, or pip) fails on a folder of empty
+#              files named as NAMES says (comma-separated, a name may have a
+#              folder), SHA256SUMS over them, saying SAYS.
+#   made       the check WHICH passes on such a folder.
 #   collide    gathering two packages of one name fails, saying so, and
 #              leaves no folder.
 cmake_minimum_required(VERSION 3.25)
@@ -31,7 +35,7 @@ set(platforms
 list(JOIN platforms "" platforms)
 
 function(check_folder)
-    file(GLOB names RELATIVE ${FOLDER} ${FOLDER}/*)
+    file(GLOB_RECURSE names RELATIVE ${FOLDER} ${FOLDER}/*)
     list(SORT names)
     expect("the release folder's files" "${facts_release}" "${names}")
     execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE failed
@@ -41,7 +45,10 @@ function(check_folder)
     list(TRANSFORM oks APPEND ": OK\n")
     list(JOIN oks "" oks)
     expect("what sha256sum -c says of SHA256SUMS, and its status" "${oks}0" "${out}${failed}")
+    check_pip()
+endfunction()
 
+function(check_pip)
     execute_process(COMMAND ${PYTHON} -m pip --version RESULT_VARIABLE no_pip OUTPUT_QUIET ERROR_QUIET)
     if(no_pip)
         message("skip - needs pip for ${PYTHON}: install python3-pip")
@@ -54,7 +61,7 @@ function(check_folder)
         file(REMOVE_RECURSE ${WORK_DIR}/pip)
         execute_process(
             COMMAND ${CMAKE_COMMAND} -E env PIP_CONFIG_FILE=/dev/null ${PYTHON} -m pip download --disable-pip-version-check
-                    --no-index --find-links ${FOLDER} --only-binary=:all: --platform ${platform} --dest ${WORK_DIR}/pip
+                    --no-index --find-links ${FOLDER} --no-deps --platform ${platform} --dest ${WORK_DIR}/pip
                     std-streams
             OUTPUT_VARIABLE out ERROR_VARIABLE out
         )
@@ -69,23 +76,54 @@ function(check_folder)
     file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
-function(check_broken)
+# Makes a folder of NAMES in WORK_DIR/folder, and runs the check WHICH on
+# it; sets `failed` and `out`.
+function(check_made_folder)
     set(folder ${WORK_DIR}/folder)
     file(MAKE_DIRECTORY ${folder})
     string(REPLACE "," ";" names "${NAMES}")
     set(sums "")
     foreach(name IN LISTS names)
+        get_filename_component(in ${folder}/${name} DIRECTORY)
+        file(MAKE_DIRECTORY ${in})
         file(TOUCH ${folder}/${name})
+        # pip reads a wheel's metadata: a wheel of the least pip takes.
+        if(WHICH STREQUAL "pip" AND name MATCHES "[.]whl$")
+            set(info ${WORK_DIR}/wheel/std_streams-1.0.0.dist-info)
+            file(WRITE ${info}/METADATA "Metadata-Version: 2.1\nName: std-streams\nVersion: 1.0.0\n")
+            file(WRITE ${info}/WHEEL "Wheel-Version: 1.0\nRoot-Is-Purelib: false\n")
+            file(WRITE ${info}/RECORD "")
+            execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}/${name} --format=zip std_streams-1.0.0.dist-info
+                            WORKING_DIRECTORY ${WORK_DIR}/wheel COMMAND_ERROR_IS_FATAL ANY)
+            file(REMOVE_RECURSE ${WORK_DIR}/wheel)
+        endif()
         string(APPEND sums "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  ${name}\n")
     endforeach()
     file(WRITE ${folder}/SHA256SUMS "${sums}")
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${folder} -D WORK_DIR=${WORK_DIR}/check -P ${CMAKE_CURRENT_LIST_FILE}
+        COMMAND ${CMAKE_COMMAND} -D CHECK=${WHICH} -D FOLDER=${folder} -D WORK_DIR=${WORK_DIR}/check -D PYTHON=${PYTHON} -P
+                ${CMAKE_CURRENT_LIST_FILE}
         RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
+    set(failed "${failed}" PARENT_SCOPE)
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+function(check_broken)
+    check_made_folder()
     string(FIND "${out}" "${SAYS}" at)
     if(NOT failed OR at EQUAL -1)
         expect("the folder check on a broken folder, and what it says" "fails: ${SAYS}" "${failed}: ${out}")
+    endif()
+    file(REMOVE_RECURSE ${WORK_DIR})
+endfunction()
+
+# The same folder, made right: the check WHICH passes on it.
+function(check_made)
+    check_made_folder()
+    message("${out}")
+    if(NOT failed STREQUAL "0")
+        expect("the check ${WHICH} on a folder of ${NAMES}, and what it says" "0" "${failed}: ${out}")
     endif()
     file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()

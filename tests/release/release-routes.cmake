@@ -70,3 +70,39 @@ function(check_windows_archive)
             -D std-streams_DIR=${unpacked}/share/std-streams
     )
 endfunction()
+
+# PLATFORMS: systems and processors, "System processor" comma-separated, each
+# another project may build for. The installed package refuses every one but
+# its own, naming what it is built for and what the project builds for.
+function(check_other_platforms)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+    string(REPLACE "," ";" platforms "${PLATFORMS}")
+    set(refused 0)
+    foreach(platform IN LISTS platforms)
+        if(platform STREQUAL "${TARGET_SYSTEM} ${TARGET_PROCESSOR}")
+            continue()
+        endif()
+        string(MAKE_C_IDENTIFIER "${platform}" folder)
+        string(REPLACE " " ";" parts "${platform}")
+        list(GET parts 0 system)
+        list(GET parts 1 processor)
+        file(WRITE ${WORK_DIR}/${folder}.cmake "set(CMAKE_SYSTEM_NAME ${system})\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\n")
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/parents/consumer -B ${WORK_DIR}/${folder} -G Ninja
+                    -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${folder}.cmake -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+            RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+        )
+        string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages
+        set(says "this std-streams is built for ${TARGET_SYSTEM} ${TARGET_PROCESSOR}, and this project builds for ${platform}")
+        string(FIND "${out}" "${says}" at)
+        if(NOT failed OR at EQUAL -1)
+            expect("configuring a project for ${platform} against the package, and what it says" "fails: ${says}"
+                   "${failed}: ${out}"
+            )
+        endif()
+        math(EXPR refused "${refused} + 1")
+    endforeach()
+    if(refused EQUAL 0)
+        expect("the platforms refused" "at least one" "none")
+    endif()
+endfunction()

@@ -4,6 +4,9 @@
 //   WRONG_STARTS_LATE_MS=N   waits N ms before its first line
 //   WRONG_TOUCHES_KB=N       writes to N KiB of memory as it starts
 //   WRONG_CERR_FIRST         writes the cerr line before the cout line
+//   WRONG_BYTEWISE           writes each line a byte at a time, a pause
+//                            between bytes, so that a reader gets it in
+//                            many reads (the bytes are still right)
 //   WRONG_EXIT_STATUS=N      exits with status N instead of 0
 //   WRONG_CLOSES_STDIN       closes its standard input as it starts
 //   WRONG_IGNORES_SIGTERM    POSIX: SIGTERM does nothing
@@ -55,6 +58,20 @@ extern "C" void exit_0(int)
 char* volatile lost = nullptr;
 #endif
 
+// Writes `text` and a line end to `out`: at once, or a byte at a time.
+static void write_line(std::ostream& out, const char* text)
+{
+#ifdef WRONG_BYTEWISE
+    for (const char* c = text; *c != '\0'; ++c) {
+        out.put(*c).flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    out.put('\n').flush();
+#else
+    out << text << std::endl;
+#endif
+}
+
 int main()
 {
 #ifdef WRONG_LEAKS
@@ -99,11 +116,11 @@ int main()
     std::signal(SIGTERM, exit_0);
 #endif
 #ifdef WRONG_CERR_FIRST
-    std::cerr << "std::cerr" << std::endl;
-    std::cout << "std::cout" << std::endl;
+    write_line(std::cerr, "std::cerr");
+    write_line(std::cout, "std::cout");
 #else
-    std::cout << "std::cout" << std::endl;
-    std::cerr << "std::cerr" << std::endl;
+    write_line(std::cout, "std::cout");
+    write_line(std::cerr, "std::cerr");
 #endif
     std::this_thread::sleep_for(std::chrono::milliseconds(WRONG_WAIT_MS));
     return WRONG_EXIT_STATUS;
