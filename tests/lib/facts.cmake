@@ -4,6 +4,11 @@
 # epoch in CMakeLists.txt (doc/developing.md, "Bump the version").
 set(facts_version 1.0.0)
 set(facts_day 2026-12-22) # the release day; every time stamp is its midnight UTC
+# The wait, in ms, as src/main.cpp has it: the driver, the benchmark and the
+# wrong children get it as STD_STREAMS_WAIT_MS (cmake/dev-mode.cmake), the
+# package checks' bounds are worked out from it (doc/developing.md, "Change
+# the wait").
+set(facts_wait_ms 5000)
 
 # The day's midnight UTC as seconds since 1970, and as objdump shows a PE
 # header's time ("Tue Dec 22 00:00:00 2026"), worked out here by the civil
