@@ -7,7 +7,7 @@
 //   std-streams-test --list          the case names, one a line, then how
 //                                    many ("37 cases"), so that a listing
 //                                    cut short on its way shows it
-#include "observe.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <cstdio>
