@@ -51,26 +51,34 @@ if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_S
                         "with Debian's cross compilers; this build is for ${STD_STREAMS_PLATFORM}"
     )
 endif()
-file(READ ${PROJECT_SOURCE_DIR}/packages/npm/package.json manifest)
-string(JSON npm_version GET "${manifest}" version)
-if(NOT npm_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packages/npm/package.json has version ${npm_version}, the project ${PROJECT_VERSION}")
-endif()
 find_program(NPM_TAR NAMES gtar tar REQUIRED)
 find_program(NPM_GZIP gzip REQUIRED)
 include(ExternalProject)
 
-# Each target: its name in the release, its toolchain file, its name in the npm package.
-set(targets linux-x86_64 - linux-x64 linux-aarch64 aarch64-linux-gnu linux-arm64)
-if(STD_STREAMS_RELEASE)
-    list(APPEND targets linux-i686 i686-linux-gnu - linux-riscv64 riscv64-linux-gnu -)
-endif()
+# Each target: its name in the release, its toolchain file, its name in the
+# npm package. The Linux ones are the rows of linux-processors.txt, each
+# cross-built with Debian's g++-<triplet> but this machine's; the npm package
+# has those with an npm platform.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt rows REGEX "^[^#]")
+set(targets "")
+foreach(row IN LISTS rows)
+    string(REGEX MATCHALL "[^ ]+" row "${row}")
+    list(GET row 1 linux_processor)
+    list(GET row 2 linux_triplet)
+    list(GET row 4 linux_qemu)
+    list(GET row 8 npm_name)
+    set(toolchain -)
+    if(NOT linux_qemu STREQUAL "-")
+        set(toolchain ${linux_triplet})
+        set(compiler_${linux_triplet} ${linux_triplet}-g++ g++-${linux_triplet})
+    endif()
+    if(STD_STREAMS_RELEASE OR NOT npm_name STREQUAL "-")
+        list(APPEND targets linux-${linux_processor} ${toolchain} ${npm_name})
+    endif()
+endforeach()
 list(APPEND targets windows-x86_64 mingw-w64-x86_64 win32-x64)
 
 # The cross compilers, named before anything is built, with their Debian packages.
-set(compiler_aarch64-linux-gnu aarch64-linux-gnu-g++ g++-aarch64-linux-gnu)
-set(compiler_i686-linux-gnu i686-linux-gnu-g++ g++-i686-linux-gnu)
-set(compiler_riscv64-linux-gnu riscv64-linux-gnu-g++ g++-riscv64-linux-gnu)
 set(compiler_mingw-w64-x86_64 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32)
 set(missing "")
 foreach(toolchain IN LISTS targets)
@@ -138,7 +146,8 @@ set(tgz ${PROJECT_BINARY_DIR}/std-streams-${PROJECT_VERSION}.tgz)
 file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/packages/npm/*)
 add_custom_command(
     OUTPUT ${tgz}
-    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D EPOCH=${STD_STREAMS_EPOCH}
+    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D VERSION=${PROJECT_VERSION} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -D EPOCH=${STD_STREAMS_EPOCH}
             -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
     DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
     COMMENT "Packing std-streams-${PROJECT_VERSION}.tgz"
