@@ -148,8 +148,8 @@ add_custom_command(
     OUTPUT ${tgz}
     COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D VERSION=${PROJECT_VERSION} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
             -D EPOCH=${STD_STREAMS_EPOCH}
-            -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
-    DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
+            -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
+    DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
     COMMENT "Packing std-streams-${PROJECT_VERSION}.tgz"
 )
 add_custom_target(npm-package ALL DEPENDS ${tgz})
