@@ -1,8 +1,8 @@
 # The npm package: one std-streams-<version>.tgz holding the release program
 # for Linux x64, Linux arm64 and Windows x64, each built as a user builds it
-# (cmake/release.cmake builds them). Run with -P, it packs:
+# (cmake/release-builds.cmake builds them). Run with -P, it packs:
 #   cmake -D LINUX_X64=... -D LINUX_ARM64=... -D WIN32_X64=... -D OUT=<.tgz>
-#         -D VERSION=... -D SOURCE_DIR=... -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P npm.cmake
+#         -D VERSION=... -D SOURCE_DIR=... -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P pack-npm.cmake
 # The manifest gets its version, the project's, here: it has none of its own.
 # Packing: the package's folder staged with fixed modes, then packed in name
 # order, owned by 0/0, every time EPOCH; a step that fails leaves no package.

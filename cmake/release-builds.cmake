@@ -1,51 +1,9 @@
 # The programs of every target the README names, each built and packed by a
 # sub-build as a user builds and packs it, and the npm package of three of
 # them. STD_STREAMS_NPM builds those three and the npm package;
-# STD_STREAMS_RELEASE builds all five, packs each, and gathers every artefact
-# into std-streams-<version>/ with one SHA256SUMS. Run with -P, it gathers:
-#   cmake -D OUT=<folder> -D FROM=<folder>,... -D FILES=<file>,... -P release.cmake
-if(CMAKE_SCRIPT_MODE_FILE)
-    cmake_minimum_required(VERSION 3.25)
-    # Every package of every folder, none named twice, and their checksums
-    # in name order, in the format `sha256sum -c` reads; a step that fails
-    # leaves no folder.
-    function(give_up why)
-        file(REMOVE_RECURSE ${OUT})
-        message(FATAL_ERROR "std-streams: cannot gather the release into ${OUT}: ${why}")
-    endfunction()
-    file(REMOVE_RECURSE ${OUT})
-    file(MAKE_DIRECTORY ${OUT})
-    string(REPLACE "," ";" FROM "${FROM}")
-    string(REPLACE "," ";" files "${FILES}")
-    foreach(folder IN LISTS FROM)
-        file(GLOB packages ${folder}/*.tar.gz ${folder}/*.zip ${folder}/*.deb ${folder}/*.whl)
-        if(NOT packages)
-            give_up("${folder} holds no package")
-        endif()
-        list(APPEND files ${packages})
-    endforeach()
-    set(names "")
-    foreach(file IN LISTS files)
-        get_filename_component(name ${file} NAME)
-        if(name IN_LIST names OR name STREQUAL "SHA256SUMS")
-            give_up("two artefacts are named ${name}")
-        endif()
-        list(APPEND names ${name})
-        file(COPY_FILE ${file} ${OUT}/${name} RESULT failed)
-        if(failed)
-            give_up("${file}: ${failed}")
-        endif()
-    endforeach()
-    list(SORT names)
-    set(sums "")
-    foreach(name IN LISTS names)
-        file(SHA256 ${OUT}/${name} sum)
-        string(APPEND sums "${sum}  ${name}\n")
-    endforeach()
-    file(WRITE ${OUT}/SHA256SUMS "${sums}")
-    return()
-endif()
-
+# STD_STREAMS_RELEASE builds every target, packs each, and gathers every
+# artefact into std-streams-<version>/ with one SHA256SUMS
+# (cmake/gather-release.cmake).
 if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     message(FATAL_ERROR "std-streams: the release and the npm package are made on x86-64 Linux, "
                         "with Debian's cross compilers; this build is for ${STD_STREAMS_PLATFORM}"
@@ -158,7 +116,7 @@ if(STD_STREAMS_RELEASE)
     list(JOIN packages "," from)
     add_custom_target(
         release ALL
-        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D FILES=${tgz} -P ${CMAKE_CURRENT_LIST_FILE}
+        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D FILES=${tgz} -P ${CMAKE_CURRENT_LIST_DIR}/gather-release.cmake
         DEPENDS ${builds} npm-package
         COMMENT "Gathering the release into ${release}"
         VERBATIM

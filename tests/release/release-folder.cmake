@@ -93,7 +93,7 @@ function(check_collide)
     endforeach()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -D OUT=${WORK_DIR}/release -D FROM=${WORK_DIR}/x86_64,${WORK_DIR}/aarch64 -P
-                ${SOURCE_DIR}/cmake/release-builds.cmake
+                ${SOURCE_DIR}/cmake/gather-release.cmake
         RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages
