@@ -1,4 +1,4 @@
-# cmake -D CHECK=options|release -D SOURCE_DIR=... [-D DOCUMENTS=a,b] -P doc-checks.cmake
+# cmake -D CHECK=options|release|paths -D SOURCE_DIR=... [-D DOCUMENTS=a,b] -P doc-checks.cmake
 # Holds the developers' guide and the docs to the tree:
 #   options  every STD_STREAMS_* option, every cache entry the build files
 #            make (set with CACHE, a probe's, each program, file, library or
@@ -8,7 +8,9 @@
 #            not defined, and an option's ON or OFF default is the row's;
 #   release  every version in a file name (std-streams-X.Y.Z, std_streams-X.Y.Z,
 #            std-streams_X.Y.Z) and every release time ("YYYY-MM-DD 00:00 UTC")
-#            the documents name is this release's, from tests/lib/facts.cmake.
+#            the documents name is this release's, from tests/lib/facts.cmake;
+#   paths    every file or folder of the tree the developers' guide and its
+#            records (or DOCUMENTS) name in backticks exists.
 # A failure names each file and line to change.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
@@ -166,6 +168,41 @@ function(check_release)
     endforeach()
     list(JOIN stale "\n            " stale)
     expect("what the docs name of another release" "" "${stale}")
+endfunction()
+
+function(check_paths)
+    if(NOT DOCUMENTS)
+        set(documents doc/developing.md doc/records.md)
+    endif()
+    set(missing "")
+    foreach(document IN LISTS documents)
+        # Line by line, by hand: a list would split lines at their semicolons.
+        file(READ ${SOURCE_DIR}/${document} text)
+        set(n 0)
+        while(NOT text STREQUAL "")
+            math(EXPR n "${n} + 1")
+            string(FIND "${text}" "\n" end)
+            if(end EQUAL -1)
+                set(line "${text}")
+                set(text "")
+            else()
+                string(SUBSTRING "${text}" 0 ${end} line)
+                math(EXPR end "${end} + 1")
+                string(SUBSTRING "${text}" ${end} -1 text)
+            endif()
+            # A path of the tree, whole in its backticks: no placeholder, no pattern.
+            string(REGEX MATCHALL "`(cmake|tests|src|bench|doc|packages|examples|[.]ci)/[^`<>*{}$ ]*`" paths "${line}")
+            foreach(path IN LISTS paths)
+                string(REGEX REPLACE "^`(.*)`$" "\\1" path "${path}")
+                string(REGEX REPLACE ":[0-9]+$" "" path "${path}")
+                if(NOT EXISTS ${SOURCE_DIR}/${path})
+                    list(APPEND missing "${document}:${n}: ${path}")
+                endif()
+            endforeach()
+        endwhile()
+    endforeach()
+    list(JOIN missing "\n            " missing)
+    expect("the paths the documents name that the tree lacks" "" "${missing}")
 endfunction()
 
 run_check(${CHECK})

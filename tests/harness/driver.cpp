@@ -137,7 +137,7 @@ const std::vector<Case> cases = {
 // and its teardown on a loaded machine, which the sanitizer build's child
 // makes longer as it checks for leaks at exit; the build says which it is
 // (STD_STREAMS_LONG_MS). The spreads these bounds were set from are under
-// "Measured spreads" in doc/developing.md.
+// "Measured spreads" in doc/records.md.
 constexpr double wait_ms = STD_STREAMS_WAIT_MS; // tests/lib/facts.cmake
 constexpr double short_ms = 100; // what a timer may cut short
 constexpr double long_ms = STD_STREAMS_LONG_MS; // a late wake-up and the teardown after the wait

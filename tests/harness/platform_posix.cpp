@@ -33,7 +33,7 @@ const std::vector<std::pair<Needs, const char*>> lacking = [] {
 }();
 
 // A native start and end take a millisecond, the sanitizer build's far more
-// on a busy core (doc/developing.md, "Measured spreads"). Still under 500: a
+// on a busy core (doc/records.md, "Measured spreads"). Still under 500: a
 // wait 10% long fails.
 const double start_and_end_ms = 450;
 
