@@ -2,15 +2,20 @@
 # Builds std-streams every way it ships and is checked, and runs every test.
 # Installs the Debian packages the tests need when run as root; otherwise it
 # names them and stops. Every suite runs even when one fails; each gets one
-# line (name, passed or failed, seconds), and the command fails if any did.
+# line (name, passed or failed, seconds), a failed one also the tests that
+# failed and the folder their logs were kept in, and the command fails if any did.
 set -eu
 cd "$(dirname "$0")"
 
-packages="cmake ninja-build g++ clang lld clang-format clang-tidy libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
-g++-mingw-w64-x86-64-win32 wine wine64 qemu-user g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-i686-linux-gnu
+packages="cmake ninja-build g++ clang lld clang-format clang-tidy cmake-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
+g++-mingw-w64-x86-64-win32 wine wine64 qemu-user
 git procps python3-pytest python3-venv python3-pip twine nodejs golang-go cargo dpkg-dev"
 # Debian's npm comes apart from its nodejs; another nodejs may bring its own.
 command -v npm >/dev/null 2>&1 || packages="$packages npm"
+# Each Linux processor of the table but this machine's: its cross compiler, and its suite.
+table=cmake/linux-processors.txt
+packages="$packages $(awk 'NF && !/^#/ && $5 != "-" { printf " g++-%s", $3 }' $table)"
+cross=$(awk 'NF && !/^#/ && $5 != "-" { printf " dev-%s", $1 }' $table)
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -33,9 +38,12 @@ fi
 passed=0
 failed=0
 summary=""
-for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-i686 dev-riscv64 dev-windows npm; do
+for preset in dev dev-clang dev-libcxx dev-sanitize $cross dev-windows npm; do
     echo "=== $preset"
     start=$(date +%s)
+    # ctest lists the tests that failed here; what is left from another run is no news.
+    logs=build/$preset/Testing/Temporary
+    rm -f "$logs/LastTestsFailed.log"
     if cmake --workflow --preset "$preset"; then
         verdict=passed
         passed=$((passed + 1))
@@ -45,6 +53,16 @@ for preset in dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-i686 dev-ris
     fi
     summary="$summary$preset $verdict $(($(date +%s) - start)) s
 "
+    if [ "$verdict" = failed ]; then
+        if [ -s "$logs/LastTestsFailed.log" ]; then
+            summary="$summary  its log and its tests' work files are kept in $logs and build/$preset/tests
+$(sed 's/^[0-9]*:/  failed: /' "$logs/LastTestsFailed.log")
+"
+        else
+            summary="$summary  it failed before its tests ran: its configure or build, in the output above
+"
+        fi
+    fi
 done
 printf '=== suites\n%s' "$summary"
 echo "$passed passed, $failed failed"

@@ -13,7 +13,7 @@ struct Program {
 
 inline const std::string expected_out = "std::cout\n";
 inline const std::string expected_err = "std::cerr\n";
-inline constexpr double wait_ms = 5000;
+inline constexpr double wait_ms = STD_STREAMS_WAIT_MS; // tests/lib/facts.cmake
 
 double now_ms();
 [[noreturn]] void die(const std::string& what);

@@ -9,6 +9,6 @@ int main(void)
 
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out, sizeof out - 1, &n, NULL);
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), err, sizeof err - 1, &n, NULL);
-    Sleep(5000);
+    Sleep(STD_STREAMS_WAIT_MS);
     return 0;
 }

@@ -7,7 +7,7 @@ int main(void)
 {
     static const char out[] = "std::cout\n";
     static const char err[] = "std::cerr\n";
-    struct timespec left = {5, 0};
+    struct timespec left = {STD_STREAMS_WAIT_MS / 1000, STD_STREAMS_WAIT_MS % 1000 * 1000000L};
 
     (void)!write(1, out, sizeof out - 1);
     (void)!write(2, err, sizeof err - 1);

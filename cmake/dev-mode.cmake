@@ -2,15 +2,19 @@
 # none of which a consumer's build ever sees. Included by the root
 # CMakeLists.txt when STD_STREAMS_DEVELOPER_MODE is ON.
 enable_testing()
+# The literals the checks hold the build to; the wait among them reaches the
+# tests' and the benchmark's own programs as STD_STREAMS_WAIT_MS.
+include(${PROJECT_SOURCE_DIR}/tests/lib/facts.cmake)
 # The tests' and the benchmark's own programs: C++17, with every warning.
 function(std_streams_tool target)
     target_compile_features(${target} PRIVATE cxx_std_17)
+    target_compile_definitions(${target} PRIVATE STD_STREAMS_WAIT_MS=${facts_wait_ms})
     set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
     target_compile_options(${target} PRIVATE ${STD_STREAMS_WARNINGS})
 endfunction()
 # The environment Wine runs in for the tests and the benchmark, under PREFIX.
 function(std_streams_wine_environment prefix out)
-    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh env ${prefix} OUTPUT_VARIABLE lines
+    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tests/lib/wine-prefix.sh env ${prefix} OUTPUT_VARIABLE lines
                     COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX MATCHALL "[^\n]+" variables "${lines}")
     set(${out} ${variables} PARENT_SCOPE)

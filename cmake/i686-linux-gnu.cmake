@@ -1,5 +1,3 @@
-# Cross-builds for 32-bit x86 Linux with Debian's g++-i686-linux-gnu.
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(triplet i686-linux-gnu)
-set(qemu qemu-i386)
+# Cross-builds for Linux on the processor of cmake/linux-processors.txt whose
+# triplet names this file, with Debian's g++-i686-linux-gnu.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,7 +1,15 @@
-# What the toolchain files for Debian's Linux cross compilers share: each
-# sets CMAKE_SYSTEM_PROCESSOR, `triplet` and `qemu` (qemu-user's name for
-# the processor) and includes this. The results run under qemu-user, with no
-# binfmt registration needed.
+# What the toolchain files for Debian's Linux cross compilers share: each is
+# named for its triplet and includes this, which reads the processor and
+# qemu-user's program for it from that row of cmake/linux-processors.txt.
+# The results run under qemu-user, with no binfmt registration needed.
+get_filename_component(triplet ${CMAKE_PARENT_LIST_FILE} NAME_WE)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt row REGEX "^[^# ]+ +[^ ]+ +${triplet} ")
+if(NOT row)
+    message(FATAL_ERROR "cmake/linux-processors.txt has no row for the triplet ${triplet}")
+endif()
+string(REGEX MATCHALL "[^ ]+" row "${row}")
+list(GET row 1 CMAKE_SYSTEM_PROCESSOR)
+list(GET row 4 qemu)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
@@ -12,9 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-string(TOUPPER ${qemu} qemu_variable)
-string(REPLACE "-" "_" qemu_variable ${qemu_variable})
-find_program(${qemu_variable} ${qemu})
-if(${qemu_variable})
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${${qemu_variable}} -L /usr/${triplet})
+find_program(STD_STREAMS_QEMU ${qemu})
+if(STD_STREAMS_QEMU)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${STD_STREAMS_QEMU} -L /usr/${triplet})
 endif()

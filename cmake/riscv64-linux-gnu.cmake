@@ -1,5 +1,3 @@
-# Cross-builds for 64-bit RISC-V Linux with Debian's g++-riscv64-linux-gnu.
-set(CMAKE_SYSTEM_PROCESSOR riscv64)
-set(triplet riscv64-linux-gnu)
-set(qemu qemu-riscv64)
+# Cross-builds for Linux on the processor of cmake/linux-processors.txt whose
+# triplet names this file, with Debian's g++-riscv64-linux-gnu.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

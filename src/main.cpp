@@ -2,6 +2,10 @@
 // sleep, exit status 0. Nothing is read and no failure is reported.
 #include <iostream>
 
+// The wait, in milliseconds. tests/lib/facts.cmake holds what the tests expect
+// of it, and cmake/startup.order the layout traced from this file.
+constexpr long wait_ms = 5000;
+
 #ifdef _WIN32 // Windows enters through WinMain and suspends with Sleep.
 #include <windows.h>
 
@@ -9,7 +13,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     std::cout << "std::cout" << std::endl;
     std::cerr << "std::cerr" << std::endl;
-    Sleep(5000);
+    Sleep(wait_ms);
     return 0;
 }
 #else // POSIX enters through main and sleeps with nanosleep; failed writes raise signals there.
@@ -28,7 +32,7 @@ int main()
     std::cerr << "std::cerr" << std::endl;
 
     // On some systems a stop and continue cut the sleep short; sleep out the rest.
-    timespec left{5, 0};
+    timespec left{wait_ms / 1000, wait_ms % 1000 * 1000000};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) { }
     return 0;
 }

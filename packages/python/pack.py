@@ -14,8 +14,21 @@ import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Processors by ELF machine number, each with its class (32 or 64 bits).
-ELF_MACHINES = {3: ("i686", 1), 62: ("x86_64", 2), 183: ("aarch64", 2), 243: ("riscv64", 2)}
+
+
+def elf_machines():
+    """Processors by ELF machine number, each with its ELF class (1 for 32
+    bits, 2 for 64), from the table of Linux processors."""
+    machines = {}
+    with open(os.path.join(HERE, "..", "..", "cmake", "linux-processors.txt")) as table:
+        for line in table:
+            row = line.split()
+            if row and not row[0].startswith("#"):
+                machines[int(row[5])] = (row[1], 2 if row[6] == "64" else 1)
+    return machines
+
+
+ELF_MACHINES = elf_machines()
 PE_MACHINES = {0x8664: "win_amd64"}
 
 

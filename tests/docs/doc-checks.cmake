@@ -1,12 +1,16 @@
-# cmake -D CHECK=options|release -D SOURCE_DIR=... [-D DOCUMENTS=a,b] -P doc-checks.cmake
+# cmake -D CHECK=options|release|paths -D SOURCE_DIR=... [-D DOCUMENTS=a,b] -P doc-checks.cmake
 # Holds the developers' guide and the docs to the tree:
-#   options  every STD_STREAMS_* option and cache variable the build files
-#            define has a row in the table under "## Options" of
+#   options  every STD_STREAMS_* option, every cache entry the build files
+#            make (set with CACHE, a probe's, each program, file, library or
+#            path found) and every STD_STREAMS_* setting only conditions read
+#            (given with -D) has a row in a table under "## Options" of
 #            doc/developing.md (or of DOCUMENTS), no row names one that is
 #            not defined, and an option's ON or OFF default is the row's;
 #   release  every version in a file name (std-streams-X.Y.Z, std_streams-X.Y.Z,
 #            std-streams_X.Y.Z) and every release time ("YYYY-MM-DD 00:00 UTC")
-#            the documents name is this release's, from tests/lib/facts.cmake.
+#            the documents name is this release's, from tests/lib/facts.cmake;
+#   paths    every file or folder of the tree the developers' guide and its
+#            records (or DOCUMENTS) name in backticks exists.
 # A failure names each file and line to change.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
@@ -19,31 +23,69 @@ function(check_options)
     if(NOT DOCUMENTS)
         set(documents doc/developing.md)
     endif()
+    # The files configure reads; the -P scripts of tests/ keep no cache.
     file(GLOB build_files ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/cmake/*.cmake ${SOURCE_DIR}/bench/CMakeLists.txt
-         ${SOURCE_DIR}/tests/CMakeLists.txt ${SOURCE_DIR}/tests/*/*.cmake ${SOURCE_DIR}/tests/*/CMakeLists.txt
+         ${SOURCE_DIR}/tests/CMakeLists.txt ${SOURCE_DIR}/tests/*/CMakeLists.txt
          ${SOURCE_DIR}/tests/parents/consumer/CMakeLists.txt
     )
+    set(space "[ \t\n]")
     set(defined "")
     foreach(file IN LISTS build_files)
         file(READ ${file} text)
-        string(REGEX MATCHALL "option\\(STD_STREAMS_[A-Z0-9_]+ \"[^\"]*\"[^)\n]*\\)" options "${text}")
+        string(REGEX MATCHALL "option\\(${space}*STD_STREAMS_[A-Z0-9_]+${space}+\"[^\"]*\"[^)]*\\)" options "${text}")
         foreach(option IN LISTS options)
-            string(REGEX MATCH "^option\\((STD_STREAMS_[A-Z0-9_]+) \"[^\"]*\" *([^)]*)\\)$" ignored "${option}")
+            string(REGEX MATCH "^option\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}+\"[^\"]*\"${space}*([^)]*)\\)$" ignored
+                   "${option}"
+            )
             list(APPEND defined ${CMAKE_MATCH_1})
-            set(default "${CMAKE_MATCH_2}")
+            string(STRIP "${CMAKE_MATCH_2}" default)
             if(default STREQUAL "")
                 set(default OFF)
             endif()
             set(default_${CMAKE_MATCH_1} "${default}")
         endforeach()
-        foreach(form IN ITEMS "set\\((STD_STREAMS_[A-Z0-9_]+) [^)]*CACHE" "find_program\\((STD_STREAMS_[A-Z0-9_]+)"
+        # A cache entry: set with CACHE, a probe's result, and every program,
+        # file, library or path found, unless NO_CACHE.
+        foreach(form IN ITEMS "set\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}[^)]*CACHE"
+                              "find_(program|file|library|path)\\(${space}*([A-Za-z][A-Za-z0-9_]*)${space}[^)]*"
                               "check_[a-z_]+\\([^)]* (STD_STREAMS_[A-Z0-9_]+)\\)")
             string(REGEX MATCHALL "${form}" found "${text}")
             foreach(one IN LISTS found)
+                if(one MATCHES "NO_CACHE")
+                    continue()
+                endif()
                 string(REGEX MATCH "${form}" ignored "${one}")
-                list(APPEND defined ${CMAKE_MATCH_1})
+                if(CMAKE_MATCH_COUNT EQUAL 2)
+                    list(APPEND defined ${CMAKE_MATCH_2})
+                else()
+                    list(APPEND defined ${CMAKE_MATCH_1})
+                endif()
             endforeach()
         endforeach()
+        # A setting given only with -D: a name that only conditions read.
+        string(REGEX MATCHALL "STD_STREAMS_[A-Z0-9_]+" names "${text}")
+        string(REGEX MATCHALL "(^|\n)[ \t]*(else)?if\\([^\n]*" conditions "${text}")
+        string(REGEX MATCHALL "STD_STREAMS_[A-Z0-9_]+" read_by_if "${conditions}")
+        list(APPEND all_names ${names})
+        list(APPEND all_read_by_if ${read_by_if})
+    endforeach()
+    list(REMOVE_DUPLICATES all_names)
+    foreach(name IN LISTS all_names)
+        list(FILTER all_read_by_if EXCLUDE REGEX "^$")
+        set(everywhere 0)
+        set(in_conditions 0)
+        foreach(file IN LISTS build_files)
+            file(READ ${file} text)
+            string(REGEX MATCHALL "${name}([^A-Z0-9_]|$)" uses "${text}")
+            list(LENGTH uses n)
+            math(EXPR everywhere "${everywhere} + ${n}")
+        endforeach()
+        set(conditions ${all_read_by_if})
+        list(FILTER conditions INCLUDE REGEX "^${name}$")
+        list(LENGTH conditions in_conditions)
+        if(everywhere EQUAL in_conditions)
+            list(APPEND defined ${name})
+        endif()
     endforeach()
     list(REMOVE_DUPLICATES defined)
     list(SORT defined)
@@ -55,9 +97,9 @@ function(check_options)
             message(FATAL_ERROR "${document} has no section \"## Options\"")
         endif()
         string(REGEX REPLACE "\n## .*" "" section "${CMAKE_MATCH_1}")
-        string(REGEX MATCHALL "\n\\| `STD_STREAMS_[A-Z0-9_]+` \\| [^|\n]*" found "${section}")
+        string(REGEX MATCHALL "\n\\| `[A-Za-z][A-Za-z0-9_]*` \\| [^|\n]*" found "${section}")
         foreach(row IN LISTS found)
-            string(REGEX MATCH "`(STD_STREAMS_[A-Z0-9_]+)` \\| (.*)" ignored "${row}")
+            string(REGEX MATCH "`([A-Za-z][A-Za-z0-9_]*)` \\| (.*)" ignored "${row}")
             set(name ${CMAKE_MATCH_1})
             set(column "${CMAKE_MATCH_2}")
             list(APPEND rows ${name})
@@ -126,6 +168,41 @@ function(check_release)
     endforeach()
     list(JOIN stale "\n            " stale)
     expect("what the docs name of another release" "" "${stale}")
+endfunction()
+
+function(check_paths)
+    if(NOT DOCUMENTS)
+        set(documents doc/developing.md doc/records.md)
+    endif()
+    set(missing "")
+    foreach(document IN LISTS documents)
+        # Line by line, by hand: a list would split lines at their semicolons.
+        file(READ ${SOURCE_DIR}/${document} text)
+        set(n 0)
+        while(NOT text STREQUAL "")
+            math(EXPR n "${n} + 1")
+            string(FIND "${text}" "\n" end)
+            if(end EQUAL -1)
+                set(line "${text}")
+                set(text "")
+            else()
+                string(SUBSTRING "${text}" 0 ${end} line)
+                math(EXPR end "${end} + 1")
+                string(SUBSTRING "${text}" ${end} -1 text)
+            endif()
+            # A path of the tree, whole in its backticks: no placeholder, no pattern.
+            string(REGEX MATCHALL "`(cmake|tests|src|bench|doc|packages|examples|[.]ci)/[^`<>*{}$ ]*`" paths "${line}")
+            foreach(path IN LISTS paths)
+                string(REGEX REPLACE "^`(.*)`$" "\\1" path "${path}")
+                string(REGEX REPLACE ":[0-9]+$" "" path "${path}")
+                if(NOT EXISTS ${SOURCE_DIR}/${path})
+                    list(APPEND missing "${document}:${n}: ${path}")
+                endif()
+            endforeach()
+        endwhile()
+    endforeach()
+    list(JOIN missing "\n            " missing)
+    expect("the paths the documents name that the tree lacks" "" "${missing}")
 endfunction()
 
 run_check(${CHECK})

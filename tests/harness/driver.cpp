@@ -7,7 +7,7 @@
 //   std-streams-test --list          the case names, one a line, then how
 //                                    many ("37 cases"), so that a listing
 //                                    cut short on its way shows it
-#include "observe.hpp"
+#include "platform.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -137,8 +137,8 @@ const std::vector<Case> cases = {
 // and its teardown on a loaded machine, which the sanitizer build's child
 // makes longer as it checks for leaks at exit; the build says which it is
 // (STD_STREAMS_LONG_MS). The spreads these bounds were set from are under
-// "Measured spreads" in doc/developing.md.
-constexpr double wait_ms = 5000;
+// "Measured spreads" in doc/records.md.
+constexpr double wait_ms = STD_STREAMS_WAIT_MS; // tests/lib/facts.cmake
 constexpr double short_ms = 100; // what a timer may cut short
 constexpr double long_ms = STD_STREAMS_LONG_MS; // a late wake-up and the teardown after the wait
 constexpr double at_once_ms = 500; // from an interrupt to the end it brings
@@ -256,7 +256,7 @@ void check_wait_after(Checker& c, const std::string& lines, const Capture& captu
     // Where the system keeps exact records of the line's write and of the
     // child's exit, neither the start nor the parent's looks blur the wait:
     // the records come no earlier than what they record, and the wait is
-    // never cut short there, so a wait any shorter than 5000 ms fails.
+    // never cut short there, so a wait any shorter than the contract's fails.
     if (capture.recorded_wait_ms >= 0) {
         double recorded = capture.recorded_wait_ms;
         std::string what = " (" + Checker::ms(recorded) + ")";

@@ -134,9 +134,6 @@ struct Outcome {
     std::string input_written; // written_pipe: "written", or why the write failed; empty if never tried
 };
 
-// The line end the target's runtime writes.
-extern const char* const line_end;
-
 // The input that a held_pipe holds for the child.
 inline const char* const held_input = "input the child must not read\n";
 
@@ -144,30 +141,6 @@ inline const char* const held_input = "input the child must not read\n";
 // none comes, or it is one the child was left to ignore or block; otherwise
 // killed by it.
 std::string ended_by(const Setup& setup);
-
-// What a case needs of the platform beyond a child and its streams, named
-// as a prerequisite: a case whose prerequisite is lacking skips, saying why.
-enum class Needs {
-    console_event, // an interrupt a process without a console receives
-    posix_signals, // hang-up, quit, stop and continue
-    signal_settings, // signals a parent leaves ignored or blocked
-    terminal,
-    full_device,
-    size_limit, // a per-process file size limit
-    null_handle,
-    unemulated, // the child runs on this processor, not through an emulator
-};
-
-// The prerequisites this platform lacks, each with why.
-extern const std::vector<std::pair<Needs, const char*>> lacking;
-
-// The variables that name the folders a program may write to unasked: the
-// home folder, temporary folders and, on Windows, the profile folders.
-extern const std::vector<std::string> folder_variables;
-
-// How long the platform may take to start a child and see it end, beyond
-// its own 5000 ms.
-extern const double start_and_end_ms;
 
 // Runs the executable and watches it for at most limit_ms: a child still
 // running then is killed, and a pipe still open is given up on.

@@ -1,12 +1,45 @@
-// The platform's half of a run (platform_posix.cpp, platform_windows.cpp): start a
-// child with its streams arranged, look for growth, read without blocking,
-// try to reap, interrupt, kill. The loop that uses it is observe.cpp.
+// The platform layer's whole contract: everything a platform file
+// (platform_posix.cpp, platform_windows.cpp) defines, and nothing else does.
+// Its facts (line end, lacking prerequisites, folder variables, start-up
+// time), then its half of a run: start a child with its streams arranged,
+// look for growth, read without blocking, try to reap, interrupt, kill. The
+// loop that uses it is observe.cpp; a new operating system is one more file
+// defining all of this (doc/developing.md, "Add an operating system").
 #pragma once
 
 #include "observe.hpp"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+// The line end the target's runtime writes.
+extern const char* const line_end;
+
+// What a case needs of the platform beyond a child and its streams, named
+// as a prerequisite: a case whose prerequisite is lacking skips, saying why.
+enum class Needs {
+    console_event, // an interrupt a process without a console receives
+    posix_signals, // hang-up, quit, stop and continue
+    signal_settings, // signals a parent leaves ignored or blocked
+    terminal,
+    full_device,
+    size_limit, // a per-process file size limit
+    null_handle,
+    unemulated, // the child runs on this processor, not through an emulator
+};
+
+// The prerequisites this platform lacks, each with why.
+extern const std::vector<std::pair<Needs, const char*>> lacking;
+
+// The variables that name the folders a program may write to unasked: the
+// home folder, temporary folders and, on Windows, the profile folders.
+extern const std::vector<std::string> folder_variables;
+
+// How long the platform may take to start a child and see it end, beyond
+// its own wait.
+extern const double start_and_end_ms;
 
 // What an interrupt sends, one signal at a time.
 enum class Signal { interrupt, terminate, hang_up, quit, stop, resume };

@@ -21,12 +21,19 @@ const char* const line_end = "\n";
 
 const std::vector<std::string> folder_variables = {"HOME", "TMPDIR"};
 
-const std::vector<std::pair<Needs, const char*>> lacking = {
-    {Needs::null_handle, "POSIX has no null handle apart from a closed descriptor"},
-};
+const std::vector<std::pair<Needs, const char*>> lacking = [] {
+    std::vector<std::pair<Needs, const char*>> lacks = {
+        {Needs::null_handle, "POSIX has no null handle apart from a closed descriptor"},
+    };
+    // Linux has an always-full device; a POSIX system need not.
+    if (::access("/dev/full", W_OK) != 0) {
+        lacks.emplace_back(Needs::full_device, "no writable /dev/full on this system");
+    }
+    return lacks;
+}();
 
 // A native start and end take a millisecond, the sanitizer build's far more
-// on a busy core (doc/developing.md, "Measured spreads"). Still under 500: a
+// on a busy core (doc/records.md, "Measured spreads"). Still under 500: a
 // wait 10% long fails.
 const double start_and_end_ms = 450;
 

@@ -14,7 +14,7 @@ const std::vector<std::string> folder_variables
 
 // Under Wine a start loads the Windows system DLLs and registers with the
 // Wine server, which takes a few hundred ms on a loaded machine
-// (doc/developing.md, "Measured spreads").
+// (doc/records.md, "Measured spreads").
 const double start_and_end_ms = 1000;
 
 const std::vector<std::pair<Needs, const char*>> lacking = {

@@ -2,7 +2,7 @@
 #       -P harness-fails.cmake
 # Runs the driver's case against a child that breaks one promise: the case
 # must fail, and its report must hold each expected line (a check's line may
-# go on with the span it saw), after a run of at least AT_LEAST_MS. A fault
+# go on with the span it saw, and a CMake check's starts with its file and line), after a run of at least AT_LEAST_MS. A fault
 # that load can hide in one run must show in one of RUNS. A case the driver
 # skips here skips this too.
 # The command comes in a variable: cmake takes an emulator's -L for its own,
@@ -28,7 +28,7 @@ foreach(run RANGE 1 ${RUNS})
     set(missing "")
     foreach(line IN LISTS expected)
         string(REGEX REPLACE "[][\\^$.|?*+(){}]" "\\\\\\0" pattern "${line}")
-        if(NOT report MATCHES "(^|\n) *${pattern}( \\(|\n|$)")
+        if(NOT report MATCHES "(^|\n) *([^ \n]+:[0-9]+: )?${pattern}( \\(|\n|$)")
             string(APPEND missing "\n    ${line}")
         endif()
     endforeach()

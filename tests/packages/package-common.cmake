@@ -30,7 +30,10 @@ set(cerr_crlf 7374643a3a636572720d0a)
 # Runs the program ARGN (through an emulator, if it starts with one) and sets
 # `verdict` to what it writes (in hex: execute_process would drop the CR of
 # CR LF), its exit status and whether it ends within the bounds of an
-# emulated run: 4900 to 8000 ms after its start.
+# emulated run: from 100 ms short of the wait to 3000 ms past it, after its
+# start (4900 to 8000 ms).
+math(EXPR emulated_shortest "${facts_wait_ms} - 100")
+math(EXPR emulated_longest "${facts_wait_ms} + 3000")
 function(run_program)
     string(TIMESTAMP start "%s%f")
     execute_process(COMMAND ${ARGN} TIMEOUT 30 INPUT_FILE /dev/null OUTPUT_FILE ${WORK_DIR}/out ERROR_FILE ${WORK_DIR}/err
@@ -40,11 +43,11 @@ function(run_program)
     message(STATUS "it ran ${ms} ms")
     file(READ ${WORK_DIR}/out out HEX)
     file(READ ${WORK_DIR}/err err HEX)
-    set(took "within 4900 to 8000 ms")
-    if(ms LESS 4900)
-        set(took "shorter than 4900 ms")
-    elseif(ms GREATER 8000)
-        set(took "longer than 8000 ms")
+    set(took "within ${emulated_shortest} to ${emulated_longest} ms")
+    if(ms LESS emulated_shortest)
+        set(took "shorter than ${emulated_shortest} ms")
+    elseif(ms GREATER emulated_longest)
+        set(took "longer than ${emulated_longest} ms")
     endif()
     set(verdict "${out} ${err} ${status} ${took}" PARENT_SCOPE)
 endfunction()

@@ -37,7 +37,7 @@ function(pack_command out mask zone epoch command)
         file(WRITE ${source}/packages/npm/package.json "${manifest}")
     endif()
     set(${command} env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
-        -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/npm.cmake
+        -D VERSION=${facts_version} -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/pack-npm.cmake
         PARENT_SCOPE
     )
 endfunction()

@@ -60,7 +60,7 @@ endfunction()
 # PATH, then on a test that asks for the fixture, and checks each count.
 function(expect_tests python path example_count fixture_count)
     expect_example(python ${python} "${path}" "${example_count}")
-    execute_process(COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/packages/package-fixture.py
+    execute_process(COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/packages/test_wheel_fixture.py
                     WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out)
     runner_count("${out}" "([0-9]+) passed" "([0-9]+) failed" p f)
     set(counted "${p} passed, ${f} failed")

@@ -19,20 +19,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 # Each platform pip is told it installs for, and the wheel it must pick, or
 # what it says where there is none: the oldest glibc and musl tags a system
 # of each processor accepts, and platforms with no wheel.
-set(wheel std_streams-1.0.0-py3-none)
-set(platforms
-    "|manylinux2014_x86_64=${wheel}-manylinux_2_17_x86_64.manylinux2014_x86_64.musllinux_1_1_x86_64.whl"
-    "|musllinux_1_1_x86_64=${wheel}-manylinux_2_17_x86_64.manylinux2014_x86_64.musllinux_1_1_x86_64.whl"
-    "|manylinux_2_17_aarch64=${wheel}-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl"
-    "|manylinux2014_i686=${wheel}-manylinux_2_17_i686.manylinux2014_i686.musllinux_1_1_i686.whl"
-    "|musllinux_1_1_i686=${wheel}-manylinux_2_17_i686.manylinux2014_i686.musllinux_1_1_i686.whl"
-    "|manylinux_2_17_riscv64=${wheel}-manylinux_2_17_riscv64.manylinux2014_riscv64.musllinux_1_1_riscv64.whl"
-    "|musllinux_1_1_riscv64=${wheel}-manylinux_2_17_riscv64.manylinux2014_riscv64.musllinux_1_1_riscv64.whl"
-    "|win_amd64=${wheel}-win_amd64.whl"
-    "|macosx_11_0_arm64=ERROR: No matching distribution found for std-streams"
-    "|manylinux_2_17_ppc64le=ERROR: No matching distribution found for std-streams"
+set(platforms "|manylinux2014_x86_64=${facts_wheel_Linux_x86_64}")
+foreach(processor IN LISTS facts_linux_processors)
+    string(APPEND platforms "|manylinux_2_17_${processor}=${facts_wheel_Linux_${processor}}"
+           "|musllinux_1_1_${processor}=${facts_wheel_Linux_${processor}}"
+    )
+endforeach()
+string(APPEND platforms "|win_amd64=std_streams-${facts_version}-py3-none-win_amd64.whl"
+       "|macosx_11_0_arm64=ERROR: No matching distribution found for std-streams"
+       "|manylinux_2_17_ppc64le=ERROR: No matching distribution found for std-streams"
 )
-list(JOIN platforms "" platforms)
 
 function(check_folder)
     file(GLOB_RECURSE names RELATIVE ${FOLDER} ${FOLDER}/*)
@@ -89,11 +85,11 @@ function(check_made_folder)
         file(TOUCH ${folder}/${name})
         # pip reads a wheel's metadata: a wheel of the least pip takes.
         if(WHICH STREQUAL "pip" AND name MATCHES "[.]whl$")
-            set(info ${WORK_DIR}/wheel/std_streams-1.0.0.dist-info)
-            file(WRITE ${info}/METADATA "Metadata-Version: 2.1\nName: std-streams\nVersion: 1.0.0\n")
+            set(info ${WORK_DIR}/wheel/std_streams-${facts_version}.dist-info)
+            file(WRITE ${info}/METADATA "Metadata-Version: 2.1\nName: std-streams\nVersion: ${facts_version}\n")
             file(WRITE ${info}/WHEEL "Wheel-Version: 1.0\nRoot-Is-Purelib: false\n")
             file(WRITE ${info}/RECORD "")
-            execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}/${name} --format=zip std_streams-1.0.0.dist-info
+            execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}/${name} --format=zip std_streams-${facts_version}.dist-info
                             WORKING_DIRECTORY ${WORK_DIR}/wheel COMMAND_ERROR_IS_FATAL ANY)
             file(REMOVE_RECURSE ${WORK_DIR}/wheel)
         endif()
@@ -129,13 +125,13 @@ function(check_made)
 endfunction()
 
 function(check_collide)
-    set(name std-streams-1.0.0-Linux.tar.gz)
+    set(name std-streams-${facts_version}-Linux.tar.gz)
     foreach(build IN ITEMS x86_64 aarch64)
         file(WRITE ${WORK_DIR}/${build}/${name} "${build}\n")
     endforeach()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -D OUT=${WORK_DIR}/release -D FROM=${WORK_DIR}/x86_64,${WORK_DIR}/aarch64 -P
-                ${SOURCE_DIR}/cmake/release.cmake
+                ${SOURCE_DIR}/cmake/gather-release.cmake
         RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages

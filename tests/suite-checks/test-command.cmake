@@ -1,37 +1,77 @@
 # cmake -D SOURCE_DIR=... -D WORK_DIR=... -P test-command.cmake
-# Runs the test command with a cmake of its own first on PATH, which passes
-# every suite but the one named by FAIL, and with every package reported
-# installed. Each row: the suite that fails (none), the exit status, the
-# suites' lines and the count. Every suite must run, whichever fails.
+# Runs a copy of the test command with a cmake of its own first on PATH,
+# which passes every suite but the one named by FAIL, and with every package
+# reported installed. The suites are the fixed ones and one for each
+# processor of cmake/linux-processors.txt that runs under qemu-user. Each
+# row: the suite that fails (none), whether it fails before its tests (a
+# stale list of failed tests left from an earlier run then stays unread),
+# the exit status, the summary and the count; - for none. Every suite must run,
+# whichever fails.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/bin)
+file(MAKE_DIRECTORY ${WORK_DIR}/bin ${WORK_DIR}/tree/cmake)
+file(COPY ${SOURCE_DIR}/test.sh DESTINATION ${WORK_DIR}/tree)
+file(COPY ${SOURCE_DIR}/cmake/linux-processors.txt DESTINATION ${WORK_DIR}/tree/cmake)
 file(WRITE ${WORK_DIR}/bin/cmake [[#!/bin/sh
 echo "$3" >>"$RAN"
-[ "$3" != "$FAIL" ]
+[ "$3" != "$FAIL" ] && exit 0
+if [ "$EARLY" = - ]; then
+    printf '12:one test that fails\n30:another that fails\n' >"build/$3/Testing/Temporary/LastTestsFailed.log"
+fi
+exit 1
 ]])
 file(WRITE ${WORK_DIR}/bin/dpkg-query "#!/bin/sh\necho 'install ok installed'\n")
 file(CHMOD ${WORK_DIR}/bin/cmake ${WORK_DIR}/bin/dpkg-query PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-set(all "dev dev-clang dev-libcxx dev-sanitize dev-aarch64 dev-i686 dev-riscv64 dev-windows npm")
+file(STRINGS ${SOURCE_DIR}/cmake/linux-processors.txt rows REGEX "^[^#]")
+set(all dev dev-clang dev-libcxx dev-sanitize)
+foreach(row IN LISTS rows)
+    string(REGEX MATCHALL "[^ ]+" columns "${row}")
+    list(GET columns 0 name)
+    list(GET columns 4 qemu)
+    if(NOT qemu STREQUAL "-")
+        list(APPEND all dev-${name})
+    endif()
+endforeach()
+list(APPEND all dev-windows npm)
+list(LENGTH all count)
+math(EXPR one_less "${count} - 1")
+
+set(kept "  its log and its tests' work files are kept in build/dev/Testing/Temporary and build/dev/tests")
 set(rows
-    none 0 "dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "9 passed, 0 failed"
-    dev 1 "dev failed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "8 passed, 1 failed"
-    dev-clang 1 "dev passed,dev-clang failed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm passed" "8 passed, 1 failed"
-    npm 1 "dev passed,dev-clang passed,dev-libcxx passed,dev-sanitize passed,dev-aarch64 passed,dev-i686 passed,dev-riscv64 passed,dev-windows passed,npm failed" "8 passed, 1 failed"
+    none - 0 - "${count} passed, 0 failed"
+    dev - 1 "dev|${kept}|  failed: one test that fails|  failed: another that fails" "${one_less} passed, 1 failed"
+    npm early 1 "npm|  it failed before its tests ran: its configure or build, in the output above"
+    "${one_less} passed, 1 failed"
 )
 while(rows)
-    list(POP_FRONT rows fail status_wanted lines_wanted count_wanted)
-    string(REPLACE "," ";" lines_wanted "${lines_wanted}")
+    list(POP_FRONT rows fail early status_wanted failures count_wanted)
+    # Every suite's folder, and a list of failed tests from an earlier run in each.
+    foreach(preset IN LISTS all)
+        file(WRITE ${WORK_DIR}/tree/build/${preset}/Testing/Temporary/LastTestsFailed.log "7:a test of an earlier run\n")
+    endforeach()
     file(REMOVE ${WORK_DIR}/ran)
-    execute_process(COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=${fail} RAN=${WORK_DIR}/ran sh ${SOURCE_DIR}/test.sh
+    execute_process(COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=${fail} EARLY=${early} RAN=${WORK_DIR}/ran
+                            sh ${WORK_DIR}/tree/test.sh
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
     file(STRINGS ${WORK_DIR}/ran ran)
-    string(REPLACE ";" " " ran "${ran}")
     expect("the suites the test command ran, with ${fail} failing" "${all}" "${ran}")
-    string(REGEX MATCHALL "\n[a-z0-9-]+ (passed|failed) [0-9]+ s" lines "${out}")
-    list(TRANSFORM lines REPLACE "^\n(.*) [0-9]+ s$" "\\1")
-    expect("the test command's line for each suite, with ${fail} failing" "${lines_wanted}" "${lines}")
+    # The summary: a line for each suite, and under a failed one what failed and where its logs are.
+    set(summary "")
+    foreach(preset IN LISTS all)
+        if(preset STREQUAL fail)
+            string(REPLACE "|" "\n" lines "${failures}")
+            string(REGEX REPLACE "^${preset}" "${preset} failed" lines "${lines}")
+            string(APPEND summary "${lines}\n")
+        else()
+            string(APPEND summary "${preset} passed\n")
+        endif()
+    endforeach()
+    string(REGEX MATCH "=== suites\n.*\n[0-9]+ passed, [0-9]+ failed" said "${out}")
+    string(REGEX REPLACE "^=== suites\n" "" said "${said}")
+    string(REGEX REPLACE "\n[0-9]+ passed, [0-9]+ failed$" "\n" said "${said}")
+    string(REGEX REPLACE " [0-9]+ s\n" "\n" said "${said}")
+    expect("the test command's summary, with ${fail} failing" "${summary}" "${said}")
     string(REGEX MATCH "[0-9]+ passed, [0-9]+ failed" count "${out}")
     expect("the test command's count, with ${fail} failing" "${count_wanted}" "${count}")
     expect("the test command's exit status, with ${fail} failing" "${status_wanted}" "${status}")

@@ -1,6 +1,6 @@
 // A program that breaks one promise of std-streams, so that a test can show
 // that a check notices. Each build sets at most a few of these:
-//   WRONG_WAIT_MS=N          waits N ms instead of 5000
+//   WRONG_WAIT_MS=N          waits N ms instead of STD_STREAMS_WAIT_MS
 //   WRONG_STARTS_LATE_MS=N   waits N ms before its first line
 //   WRONG_TOUCHES_KB=N       writes to N KiB of memory as it starts
 //   WRONG_CERR_FIRST         writes the cerr line before the cout line
@@ -31,7 +31,7 @@
 #endif
 
 #ifndef WRONG_WAIT_MS
-#define WRONG_WAIT_MS 5000
+#define WRONG_WAIT_MS STD_STREAMS_WAIT_MS
 #endif
 #ifndef WRONG_EXIT_STATUS
 #define WRONG_EXIT_STATUS 0

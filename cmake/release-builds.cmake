@@ -1,89 +1,42 @@
 # The programs of every target the README names, each built and packed by a
 # sub-build as a user builds and packs it, and the npm package of three of
 # them. STD_STREAMS_NPM builds those three and the npm package;
-# STD_STREAMS_RELEASE builds all five, packs each, and gathers every artefact
-# into std-streams-<version>/ with one SHA256SUMS. Run with -P, it gathers:
-#   cmake -D OUT=<folder> -D FROM=<folder>,... -D NPM=<file>,... -P release.cmake
-if(CMAKE_SCRIPT_MODE_FILE)
-    cmake_minimum_required(VERSION 3.25)
-    # Every package of every folder, none named twice, and their checksums
-    # in name order, in the format `sha256sum -c` reads; a step that fails
-    # leaves no folder. The npm packages go to npm/: pip reads every archive
-    # in a folder as a Python source package, and a .tgz named
-    # std-streams-<version> would be taken for one.
-    function(give_up why)
-        file(REMOVE_RECURSE ${OUT})
-        message(FATAL_ERROR "std-streams: cannot gather the release into ${OUT}: ${why}")
-    endfunction()
-    file(REMOVE_RECURSE ${OUT})
-    file(MAKE_DIRECTORY ${OUT})
-    string(REPLACE "," ";" FROM "${FROM}")
-    set(files "")
-    string(REPLACE "," ";" npm "${NPM}")
-    foreach(file IN LISTS npm)
-        get_filename_component(name ${file} NAME)
-        list(APPEND files ${file}=npm/${name})
-    endforeach()
-    foreach(folder IN LISTS FROM)
-        file(GLOB packages ${folder}/*.tar.gz ${folder}/*.zip ${folder}/*.deb ${folder}/*.whl)
-        if(NOT packages)
-            give_up("${folder} holds no package")
-        endif()
-        foreach(file IN LISTS packages)
-            get_filename_component(name ${file} NAME)
-            list(APPEND files ${file}=${name})
-        endforeach()
-    endforeach()
-    set(names "")
-    foreach(pair IN LISTS files)
-        string(REGEX REPLACE "=[^=]*$" "" file "${pair}")
-        string(REGEX REPLACE ".*=" "" name "${pair}")
-        if(name IN_LIST names OR name STREQUAL "SHA256SUMS")
-            give_up("two artefacts are named ${name}")
-        endif()
-        list(APPEND names ${name})
-        get_filename_component(folder ${OUT}/${name} DIRECTORY)
-        file(MAKE_DIRECTORY ${folder})
-        file(COPY_FILE ${file} ${OUT}/${name} RESULT failed)
-        if(failed)
-            give_up("${file}: ${failed}")
-        endif()
-    endforeach()
-    list(SORT names)
-    set(sums "")
-    foreach(name IN LISTS names)
-        file(SHA256 ${OUT}/${name} sum)
-        string(APPEND sums "${sum}  ${name}\n")
-    endforeach()
-    file(WRITE ${OUT}/SHA256SUMS "${sums}")
-    return()
-endif()
-
+# STD_STREAMS_RELEASE builds every target, packs each, and gathers every
+# artefact into std-streams-<version>/ with one SHA256SUMS
+# (cmake/gather-release.cmake).
 if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     message(FATAL_ERROR "std-streams: the release and the npm package are made on x86-64 Linux, "
                         "with Debian's cross compilers; this build is for ${STD_STREAMS_PLATFORM}"
     )
 endif()
-file(READ ${PROJECT_SOURCE_DIR}/packages/npm/package.json manifest)
-string(JSON npm_version GET "${manifest}" version)
-if(NOT npm_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packages/npm/package.json has version ${npm_version}, the project ${PROJECT_VERSION}")
-endif()
 find_program(NPM_TAR NAMES gtar tar REQUIRED)
 find_program(NPM_GZIP gzip REQUIRED)
 include(ExternalProject)
 
-# Each target: its name in the release, its toolchain file, its name in the npm package.
-set(targets linux-x86_64 - linux-x64 linux-aarch64 aarch64-linux-gnu linux-arm64)
-if(STD_STREAMS_RELEASE)
-    list(APPEND targets linux-i686 i686-linux-gnu - linux-riscv64 riscv64-linux-gnu -)
-endif()
+# Each target: its name in the release, its toolchain file, its name in the
+# npm package. The Linux ones are the rows of linux-processors.txt, each
+# cross-built with Debian's g++-<triplet> but this machine's; the npm package
+# has those with an npm platform.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt rows REGEX "^[^#]")
+set(targets "")
+foreach(row IN LISTS rows)
+    string(REGEX MATCHALL "[^ ]+" row "${row}")
+    list(GET row 1 linux_processor)
+    list(GET row 2 linux_triplet)
+    list(GET row 4 linux_qemu)
+    list(GET row 8 npm_name)
+    set(toolchain -)
+    if(NOT linux_qemu STREQUAL "-")
+        set(toolchain ${linux_triplet})
+        set(compiler_${linux_triplet} ${linux_triplet}-g++ g++-${linux_triplet})
+    endif()
+    if(STD_STREAMS_RELEASE OR NOT npm_name STREQUAL "-")
+        list(APPEND targets linux-${linux_processor} ${toolchain} ${npm_name})
+    endif()
+endforeach()
 list(APPEND targets windows-x86_64 mingw-w64-x86_64 win32-x64)
 
 # The cross compilers, named before anything is built, with their Debian packages.
-set(compiler_aarch64-linux-gnu aarch64-linux-gnu-g++ g++-aarch64-linux-gnu)
-set(compiler_i686-linux-gnu i686-linux-gnu-g++ g++-i686-linux-gnu)
-set(compiler_riscv64-linux-gnu riscv64-linux-gnu-g++ g++-riscv64-linux-gnu)
 set(compiler_mingw-w64-x86_64 x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32)
 set(missing "")
 foreach(toolchain IN LISTS targets)
@@ -151,9 +104,10 @@ set(tgz ${PROJECT_BINARY_DIR}/std-streams-${PROJECT_VERSION}.tgz)
 file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/packages/npm/*)
 add_custom_command(
     OUTPUT ${tgz}
-    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D EPOCH=${STD_STREAMS_EPOCH}
-            -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
-    DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/npm.cmake
+    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D VERSION=${PROJECT_VERSION} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -D EPOCH=${STD_STREAMS_EPOCH}
+            -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
+    DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
     COMMENT "Packing std-streams-${PROJECT_VERSION}.tgz"
 )
 add_custom_target(npm-package ALL DEPENDS ${tgz})
@@ -162,7 +116,7 @@ if(STD_STREAMS_RELEASE)
     list(JOIN packages "," from)
     add_custom_target(
         release ALL
-        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D NPM=${tgz} -P ${CMAKE_CURRENT_LIST_FILE}
+        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D NPM=${tgz} -P ${CMAKE_CURRENT_LIST_DIR}/gather-release.cmake
         DEPENDS ${builds} npm-package
         COMMENT "Gathering the release into ${release}"
         VERBATIM

@@ -1,8 +1,9 @@
 # The npm package: one std-streams-<version>.tgz holding the release program
 # for Linux x64, Linux arm64 and Windows x64, each built as a user builds it
-# (cmake/release.cmake builds them). Run with -P, it packs:
+# (cmake/release-builds.cmake builds them). Run with -P, it packs:
 #   cmake -D LINUX_X64=... -D LINUX_ARM64=... -D WIN32_X64=... -D OUT=<.tgz>
-#         -D SOURCE_DIR=... -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P npm.cmake
+#         -D VERSION=... -D SOURCE_DIR=... -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P pack-npm.cmake
+# The manifest gets its version, the project's, here: it has none of its own.
 # Packing: the package's folder staged with fixed modes, then packed in name
 # order, owned by 0/0, every time EPOCH; a step that fails leaves no package.
 get_filename_component(work ${OUT} DIRECTORY)
@@ -18,6 +19,15 @@ set(package ${stage}/package)
 file(COPY ${SOURCE_DIR}/packages/npm/ ${SOURCE_DIR}/LICENSE DESTINATION ${package}
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
 )
+file(READ ${package}/package.json manifest)
+string(FIND "${manifest}" "\n  \"name\": \"std-streams\",\n" at)
+if(at EQUAL -1 OR manifest MATCHES "\"version\"" OR NOT VERSION)
+    give_up("packages/npm/package.json must name std-streams on its second line and give no version; VERSION=\"${VERSION}\"")
+endif()
+string(REPLACE "\n  \"name\": \"std-streams\",\n" "\n  \"name\": \"std-streams\",\n  \"version\": \"${VERSION}\",\n" manifest
+       "${manifest}"
+)
+file(WRITE ${package}/package.json "${manifest}")
 foreach(platform IN ITEMS linux-x64 linux-arm64 win32-x64)
     string(TOUPPER ${platform} variable)
     string(REPLACE "-" "_" variable ${variable})
