@@ -31,8 +31,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             COMMAND ${CPACK_STD_STREAMS_TAR} --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
                     --mtime=@${epoch} --mode=u=rwX,go=rX --directory=${parent} ${top}
             COMMAND ${CPACK_STD_STREAMS_GZIP} -9n
-            OUTPUT_FILE ${package}
-            RESULTS_VARIABLE results
+            OUTPUT_FILE ${package} RESULTS_VARIABLE results
         )
         if(NOT results STREQUAL "0;0")
             give_up(${package} "${CPACK_STD_STREAMS_TAR} and ${CPACK_STD_STREAMS_GZIP} ended ${results}")

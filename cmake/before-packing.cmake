@@ -20,7 +20,7 @@ list(APPEND folders ${CPACK_TEMPORARY_DIRECTORY})
 foreach(folder IN LISTS folders)
     if(IS_DIRECTORY ${folder})
         file(CHMOD ${folder} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-                                         WORLD_EXECUTE
+             WORLD_EXECUTE
         )
     endif()
 endforeach()
@@ -32,11 +32,9 @@ endif()
 # beside it, and its manual pages compressed with no time in the compressed file.
 file(RENAME ${doc}/LICENSE ${doc}/copyright)
 string(TIMESTAMP released "%a, %d %b %Y %H:%M:%S +0000" UTC) # from SOURCE_DATE_EPOCH
-file(
-    WRITE ${doc}/changelog
-    "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
-    "  * Release ${CPACK_PACKAGE_VERSION}.\n\n"
-    " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${released}\n"
+file(WRITE ${doc}/changelog
+     "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
+     "  * Release ${CPACK_PACKAGE_VERSION}.\n\n" " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${released}\n"
 )
 file(CHMOD ${doc}/changelog PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The program has no shared library at all, by design, which lintian takes
@@ -47,17 +45,18 @@ if(CPACK_STD_STREAMS_PLAIN_STATIC)
                  "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/std-streams]\n"
     )
 elseif(CPACK_STD_STREAMS_STATIC_PIE)
-    set(override "# Static-pie by design: a position-independent executable that needs no\n"
-                 "# shared library, which lintian takes for a shared library naming none.\n"
-                 "${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/bin/std-streams]\n"
+    set(override
+        "# Static-pie by design: a position-independent executable that needs no\n"
+        "# shared library, which lintian takes for a shared library naming none.\n"
+        "${CPACK_PACKAGE_NAME}: shared-library-lacks-prerequisites [usr/bin/std-streams]\n"
     )
 endif()
 if(override)
     set(overrides ${root}/share/lintian/overrides)
     file(WRITE ${overrides}/${CPACK_PACKAGE_NAME} ${override})
     file(CHMOD ${overrides}/${CPACK_PACKAGE_NAME} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    file(CHMOD ${root}/share/lintian ${overrides} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                                       WORLD_READ WORLD_EXECUTE
+    file(CHMOD ${root}/share/lintian ${overrides} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
     )
 endif()
 file(GLOB_RECURSE pages ${root}/${CPACK_STD_STREAMS_MANDIR}/*)

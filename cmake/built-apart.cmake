@@ -42,7 +42,9 @@ if(CMAKE_CROSSCOMPILING)
     string(APPEND shared ", the target ${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-    string(APPEND cache "set(CMAKE_CROSSCOMPILING_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==] CACHE STRING \"\")\n")
+    string(APPEND cache
+           "set(CMAKE_CROSSCOMPILING_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==] CACHE STRING \"\")\n"
+    )
 endif()
 file(WRITE ${PROJECT_BINARY_DIR}/program-cache.cmake "${cache}")
 
@@ -74,10 +76,10 @@ ExternalProject_Add(
     PREFIX ${PROJECT_BINARY_DIR}/program-steps
     # Nor does what CMake would read from the environment at a first configure.
     CONFIGURE_COMMAND
-        ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=LDFLAGS --unset=CMAKE_BUILD_TYPE
-        --unset=CMAKE_TOOLCHAIN_FILE --unset=CMAKE_CXX_COMPILER_LAUNCHER --unset=CMAKE_CXX_LINKER_LAUNCHER
-        --unset=CMAKE_GENERATOR --unset=CMAKE_GENERATOR_PLATFORM --unset=CMAKE_GENERATOR_TOOLSET
-        ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> ${generator_args} -C ${PROJECT_BINARY_DIR}/program-cache.cmake
+        ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=LDFLAGS --unset=CMAKE_BUILD_TYPE --unset=CMAKE_TOOLCHAIN_FILE
+        --unset=CMAKE_CXX_COMPILER_LAUNCHER --unset=CMAKE_CXX_LINKER_LAUNCHER --unset=CMAKE_GENERATOR
+        --unset=CMAKE_GENERATOR_PLATFORM --unset=CMAKE_GENERATOR_TOOLSET ${CMAKE_COMMAND} -S <SOURCE_DIR> -B
+        <BINARY_DIR> ${generator_args} -C ${PROJECT_BINARY_DIR}/program-cache.cmake
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --config Release
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${program}
@@ -92,7 +94,8 @@ add_dependencies(std-streams::std-streams std-streams)
 # the CMake package in place, under this build's prefix, as the Release
 # build they are, whatever configuration this build installs.
 if(STD_STREAMS_INSTALL AND NOT CMAKE_SKIP_INSTALL_RULES)
-    install(CODE "set(std_streams_config \"\${CMAKE_INSTALL_CONFIG_NAME}\")
+    install(
+        CODE "set(std_streams_config \"\${CMAKE_INSTALL_CONFIG_NAME}\")
 set(CMAKE_INSTALL_CONFIG_NAME Release)
 include([==[${program_dir}/cmake_install.cmake]==])
 set(CMAKE_INSTALL_CONFIG_NAME \"\${std_streams_config}\")"

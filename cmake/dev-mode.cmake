@@ -14,8 +14,10 @@ function(std_streams_tool target)
 endfunction()
 # The environment Wine runs in for the tests and the benchmark, under PREFIX.
 function(std_streams_wine_environment prefix out)
-    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tests/lib/wine-prefix.sh env ${prefix} OUTPUT_VARIABLE lines
-                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tests/lib/wine-prefix.sh env ${prefix}
+        OUTPUT_VARIABLE lines COMMAND_ERROR_IS_FATAL ANY
+    )
     string(REGEX MATCHALL "[^\n]+" variables "${lines}")
     set(${out} ${variables} PARENT_SCOPE)
 endfunction()

@@ -35,12 +35,8 @@ function(layout_probe var)
         return()
     endif()
     try_compile(
-        linked ${probe_dir}/${var}
-        SOURCES ${probe_dir}/probe.cpp
-        CMAKE_FLAGS -DCMAKE_POSITION_INDEPENDENT_CODE=ON
-        LINK_OPTIONS ${ARGN}
-        CXX_STANDARD 17
-        COPY_FILE ${probe_dir}/${var}.out
+        linked ${probe_dir}/${var} SOURCES ${probe_dir}/probe.cpp CMAKE_FLAGS -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+        LINK_OPTIONS ${ARGN} CXX_STANDARD 17 COPY_FILE ${probe_dir}/${var}.out
     )
     set(outcome "")
     if(linked)

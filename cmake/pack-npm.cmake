@@ -22,10 +22,12 @@ file(COPY ${SOURCE_DIR}/packages/npm/ ${SOURCE_DIR}/LICENSE DESTINATION ${packag
 file(READ ${package}/package.json manifest)
 string(FIND "${manifest}" "\n  \"name\": \"std-streams\",\n" at)
 if(at EQUAL -1 OR manifest MATCHES "\"version\"" OR NOT VERSION)
-    give_up("packages/npm/package.json must name std-streams on its second line and give no version; VERSION=\"${VERSION}\"")
+    give_up(
+        "packages/npm/package.json must name std-streams on its second line and give no version; VERSION=\"${VERSION}\""
+    )
 endif()
-string(REPLACE "\n  \"name\": \"std-streams\",\n" "\n  \"name\": \"std-streams\",\n  \"version\": \"${VERSION}\",\n" manifest
-       "${manifest}"
+string(REPLACE "\n  \"name\": \"std-streams\",\n" "\n  \"name\": \"std-streams\",\n  \"version\": \"${VERSION}\",\n"
+               manifest "${manifest}"
 )
 file(WRITE ${package}/package.json "${manifest}")
 foreach(platform IN ITEMS linux-x64 linux-arm64 win32-x64)
@@ -42,15 +44,13 @@ foreach(platform IN ITEMS linux-x64 linux-arm64 win32-x64)
     file(MAKE_DIRECTORY ${package}/bin/${platform})
     file(COPY_FILE ${program} ${package}/bin/${platform}/${name})
     file(CHMOD ${package}/bin/${platform}/${name} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                                                             GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
     )
 endforeach()
 execute_process(
     COMMAND ${TAR} --create --format=ustar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@${EPOCH}
-            --mode=u=rwX,go=rX --directory=${stage} package
-    COMMAND ${GZIP} -9n
-    OUTPUT_FILE ${OUT}
-    RESULTS_VARIABLE results
+            --mode=u=rwX,go=rX --directory=${stage} package COMMAND ${GZIP} -9n OUTPUT_FILE ${OUT} RESULTS_VARIABLE
+                                                                                            results
 )
 if(NOT results STREQUAL "0;0")
     give_up("${TAR} and ${GZIP} ended ${results}")

@@ -82,15 +82,9 @@ while(targets)
         list(APPEND packages ${PROJECT_BINARY_DIR}/${name}/packages)
     endif()
     ExternalProject_Add(
-        std-streams-${name}
-        SOURCE_DIR ${PROJECT_SOURCE_DIR}
-        BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
-        CMAKE_ARGS -D CMAKE_BUILD_TYPE=Release ${toolchain_arg}
-        BUILD_COMMAND ${build}
-        BUILD_BYPRODUCTS ${program}
-        INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
-        ${forget}
+        std-streams-${name} SOURCE_DIR ${PROJECT_SOURCE_DIR} BINARY_DIR ${PROJECT_BINARY_DIR}/${name}
+        CMAKE_ARGS -D CMAKE_BUILD_TYPE=Release ${toolchain_arg} BUILD_COMMAND ${build} BUILD_BYPRODUCTS ${program}
+        INSTALL_COMMAND "" BUILD_ALWAYS ON ${forget}
     )
     list(APPEND builds std-streams-${name})
     if(NOT npm_name STREQUAL "-")
@@ -104,9 +98,9 @@ set(tgz ${PROJECT_BINARY_DIR}/std-streams-${PROJECT_VERSION}.tgz)
 file(GLOB_RECURSE sources ${PROJECT_SOURCE_DIR}/packages/npm/*)
 add_custom_command(
     OUTPUT ${tgz}
-    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D VERSION=${PROJECT_VERSION} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -D EPOCH=${STD_STREAMS_EPOCH}
-            -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
+    COMMAND ${CMAKE_COMMAND} ${npm_programs} -D OUT=${tgz} -D VERSION=${PROJECT_VERSION} -D
+            SOURCE_DIR=${PROJECT_SOURCE_DIR} -D EPOCH=${STD_STREAMS_EPOCH} -D TAR=${NPM_TAR} -D GZIP=${NPM_GZIP} -P
+            ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
     DEPENDS ${builds} ${sources} ${CMAKE_CURRENT_LIST_DIR}/pack-npm.cmake
     COMMENT "Packing std-streams-${PROJECT_VERSION}.tgz"
 )
@@ -115,10 +109,8 @@ add_custom_target(npm-package ALL DEPENDS ${tgz})
 if(STD_STREAMS_RELEASE)
     list(JOIN packages "," from)
     add_custom_target(
-        release ALL
-        COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D NPM=${tgz} -P ${CMAKE_CURRENT_LIST_DIR}/gather-release.cmake
-        DEPENDS ${builds} npm-package
-        COMMENT "Gathering the release into ${release}"
-        VERBATIM
+        release ALL COMMAND ${CMAKE_COMMAND} -D OUT=${release} -D FROM=${from} -D NPM=${tgz} -P
+                            ${CMAKE_CURRENT_LIST_DIR}/gather-release.cmake DEPENDS ${builds} npm-package
+        COMMENT "Gathering the release into ${release}" VERBATIM
     )
 endif()

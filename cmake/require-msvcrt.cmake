@@ -8,11 +8,8 @@ if(STD_STREAMS_STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     list(APPEND probe_link_options ${STD_STREAMS_CXX_RUNTIME_IN})
 endif()
 try_compile(
-    probe_linked ${probe_dir}
-    SOURCES ${PROJECT_SOURCE_DIR}/src/main.cpp
-    LINK_OPTIONS ${probe_link_options}
-    CXX_STANDARD 17
-    OUTPUT_VARIABLE probe_log
+    probe_linked ${probe_dir} SOURCES ${PROJECT_SOURCE_DIR}/src/main.cpp LINK_OPTIONS ${probe_link_options} CXX_STANDARD
+                                                                                      17 OUTPUT_VARIABLE probe_log
     COPY_FILE ${probe_dir}/probe.exe
 )
 if(NOT probe_linked)

@@ -27,21 +27,22 @@ endif()
 if(NOT why)
     set(lld_dir ${PROJECT_BINARY_DIR}/lld)
     file(
-        CONFIGURE OUTPUT ${lld_dir}/collect2 @ONLY
-        CONTENT "#!/bin/sh\n# GCC's driver runs this in place of its collect2, with GNU ld's arguments.\nexec '@STD_STREAMS_LD_LLD@' \"$@\"\n"
+        CONFIGURE
+        OUTPUT
+        ${lld_dir}/collect2
+        @ONLY
+        CONTENT
+        "#!/bin/sh\n# GCC's driver runs this in place of its collect2, with GNU ld's arguments.\nexec '@STD_STREAMS_LD_LLD@' \"$@\"\n"
     )
-    file(CHMOD ${lld_dir}/collect2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                               WORLD_READ WORLD_EXECUTE
+    file(CHMOD ${lld_dir}/collect2 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+         WORLD_EXECUTE
     )
     # The PE header carries a link time, which lld takes from this option
     # alone.
     set(lld_options -B${lld_dir}/ -Wl,--gc-sections -Wl,-Xlink=-timestamp:${STD_STREAMS_EPOCH})
     set(probe_dir ${PROJECT_BINARY_DIR}/lld-probe)
     try_compile(
-        probe_linked ${probe_dir}
-        SOURCES ${PROJECT_SOURCE_DIR}/src/main.cpp
-        LINK_OPTIONS ${lld_options}
-        CXX_STANDARD 17
+        probe_linked ${probe_dir} SOURCES ${PROJECT_SOURCE_DIR}/src/main.cpp LINK_OPTIONS ${lld_options} CXX_STANDARD 17
         COPY_FILE ${probe_dir}/probe.exe
     )
     # GNU ld writes its own version, 2.x, as the header's linker version; lld

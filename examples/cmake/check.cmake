@@ -59,11 +59,14 @@ elseif(CHECK STREQUAL "sigterm-ends-it-at-once")
     # child's end) with its own `read`, starting nothing that a busy machine
     # would be slow to start, and prints the time again, in ns (GNU date).
     # No semicolons: a function call would split the script at them.
-    timed(COMMAND sh -c [[echo $$ && exec "$@" 2>&1]] sh ${CHILD}
-          COMMAND sh -c [[read pid && read line && read line && date +%s%N && kill -TERM "$pid" && while read -r line
+    timed(
+        COMMAND sh -c [[echo $$ && exec "$@" 2>&1]] sh ${CHILD}
+        COMMAND sh -c [[read pid && read line && read line && date +%s%N && kill -TERM "$pid" && while read -r line
 do :
 done && date +%s%N]]
-          OUTPUT_FILE ${out} TIMEOUT ${GIVE_UP_S})
+        OUTPUT_FILE ${out}
+        TIMEOUT ${GIVE_UP_S}
+    )
     expect("how the child, then the sh that signals it, ended" "Subprocess terminated;0" "${status}")
     file(STRINGS ${out} times)
     list(GET times 0 sent)

@@ -34,8 +34,8 @@ function(check_options)
         file(READ ${file} text)
         string(REGEX MATCHALL "option\\(${space}*STD_STREAMS_[A-Z0-9_]+${space}+\"[^\"]*\"[^)]*\\)" options "${text}")
         foreach(option IN LISTS options)
-            string(REGEX MATCH "^option\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}+\"[^\"]*\"${space}*([^)]*)\\)$" ignored
-                   "${option}"
+            string(REGEX MATCH "^option\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}+\"[^\"]*\"${space}*([^)]*)\\)$"
+                         ignored "${option}"
             )
             list(APPEND defined ${CMAKE_MATCH_1})
             string(STRIP "${CMAKE_MATCH_2}" default)
@@ -46,9 +46,12 @@ function(check_options)
         endforeach()
         # A cache entry: set with CACHE, a probe's result, and every program,
         # file, library or path found, unless NO_CACHE.
-        foreach(form IN ITEMS "set\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}[^)]*CACHE"
-                              "find_(program|file|library|path)\\(${space}*([A-Za-z][A-Za-z0-9_]*)${space}[^)]*"
-                              "check_[a-z_]+\\([^)]* (STD_STREAMS_[A-Z0-9_]+)\\)")
+        foreach(
+            form IN
+            ITEMS "set\\(${space}*(STD_STREAMS_[A-Z0-9_]+)${space}[^)]*CACHE"
+                  "find_(program|file|library|path)\\(${space}*([A-Za-z][A-Za-z0-9_]*)${space}[^)]*"
+                  "check_[a-z_]+\\([^)]* (STD_STREAMS_[A-Z0-9_]+)\\)"
+        )
             string(REGEX MATCHALL "${form}" found "${text}")
             foreach(one IN LISTS found)
                 if(one MATCHES "NO_CACHE")

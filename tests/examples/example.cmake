@@ -35,8 +35,10 @@ if(PROGRAM)
     list(APPEND env STD_STREAMS=${program})
 else()
     set(program ${PREFIX}/bin/std-streams)
-    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
-                    RESULT_VARIABLE failed TIMEOUT 60)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE failed
+        TIMEOUT 60
+    )
     expect("installing the program for the example" "0" "${failed}")
     list(APPEND env --unset=STD_STREAMS "PATH=${PREFIX}/bin:$ENV{PATH}")
 endif()
@@ -84,8 +86,10 @@ else()
 endif()
 
 if(build)
-    execute_process(COMMAND ${build} WORKING_DIRECTORY ${example} RESULT_VARIABLE unbuilt OUTPUT_VARIABLE out
-                    ERROR_VARIABLE out TIMEOUT 150)
+    execute_process(
+        COMMAND ${build} WORKING_DIRECTORY ${example} RESULT_VARIABLE unbuilt OUTPUT_VARIABLE out ERROR_VARIABLE out
+        TIMEOUT 150
+    )
     if(unbuilt)
         message("${out}")
     endif()
@@ -93,8 +97,10 @@ if(build)
 endif()
 
 string(TIMESTAMP start "%s%f")
-execute_process(COMMAND ${run} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out
-                ERROR_VARIABLE out TIMEOUT ${WITHIN_S})
+execute_process(
+    COMMAND ${run} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out
+    TIMEOUT ${WITHIN_S}
+)
 string(TIMESTAMP end "%s%f")
 math(EXPR ms "(${end} - ${start}) / 1000")
 message("${out}")

@@ -10,8 +10,8 @@
 # the way fails the test "the driver lists its cases". Until the driver is
 # built, that test fails saying so.
 function(std_streams_discover_cases)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;WORKING_DIRECTORY"
-                          "ARGS;EXTRA_ARGS;EMULATOR;ENVIRONMENT;PROPERTIES"
+    cmake_parse_arguments(
+        PARSE_ARGV 0 arg "" "TARGET;WORKING_DIRECTORY" "ARGS;EXTRA_ARGS;EMULATOR;ENVIRONMENT;PROPERTIES"
     )
     set(at ${CMAKE_CURRENT_BINARY_DIR}/${arg_TARGET})
     set(settings ${at}-case-settings.cmake)
@@ -20,7 +20,8 @@ function(std_streams_discover_cases)
     file(
         GENERATE
         OUTPUT ${settings}
-        CONTENT "set(driver [==[$<TARGET_FILE:${arg_TARGET}>]==])
+        CONTENT
+            "set(driver [==[$<TARGET_FILE:${arg_TARGET}>]==])
 set(emulator [==[${arg_EMULATOR}]==])
 set(args [==[${arg_ARGS}]==])
 set(extra_args [==[${arg_EXTRA_ARGS}]==])
@@ -31,11 +32,8 @@ set(expect_script [==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/expect-count.cmake]==])
 "
     )
     add_custom_command(
-        OUTPUT ${cases}
-        COMMAND ${CMAKE_COMMAND} -D SETTINGS=${settings} -D OUT=${cases} -P ${script}
-        DEPENDS ${arg_TARGET} ${script} ${settings}
-        COMMENT "Listing the cases of ${arg_TARGET}"
-        VERBATIM
+        OUTPUT ${cases} COMMAND ${CMAKE_COMMAND} -D SETTINGS=${settings} -D OUT=${cases} -P ${script}
+        DEPENDS ${arg_TARGET} ${script} ${settings} COMMENT "Listing the cases of ${arg_TARGET}" VERBATIM
     )
     add_custom_target(${arg_TARGET}-cases ALL DEPENDS ${cases})
     # The build's own graph, asked which files the listing is taken from.

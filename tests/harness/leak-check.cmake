@@ -4,6 +4,7 @@
 execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE out ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "FAIL - it exits with status 0 after checking for leaks\n"
-                        "       expected: exit status 0\n       actual:   exit status ${status}\n${errors}")
+                        "       expected: exit status 0\n       actual:   exit status ${status}\n${errors}"
+    )
 endif()
 message("ok   - it exits with status 0 after checking for leaks")

@@ -6,8 +6,8 @@
 cmake_minimum_required(VERSION 3.25)
 include(${SETTINGS})
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env ${environment} ${emulator} ${driver} --list
-    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE failed
+    COMMAND ${CMAKE_COMMAND} -E env ${environment} ${emulator} ${driver} --list OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors RESULT_VARIABLE failed
 )
 string(REGEX MATCHALL "[^\n]+" names "${listing}")
 if(failed OR NOT names)
@@ -31,11 +31,14 @@ foreach(name IN LISTS names)
     list(APPEND seen "${name}")
 endforeach()
 list(JOIN repeated " | " repeated)
-string(CONCAT text "# Written by list-cases.cmake from what ${driver} --list printed.\n"
-       "add_test([==[the driver lists its cases]==] [==[${CMAKE_COMMAND}]==] \"-D COUNT=${count}\" -D LISTED=${listed}"
-       " [==[-D REPEATED=${repeated}]==]"
-       " -P [==[${expect_script}]==])\n"
-       "set_tests_properties([==[the driver lists its cases]==] PROPERTIES LABELS case)\n"
+string(
+    CONCAT
+        text
+        "# Written by list-cases.cmake from what ${driver} --list printed.\n"
+        "add_test([==[the driver lists its cases]==] [==[${CMAKE_COMMAND}]==] \"-D COUNT=${count}\" -D LISTED=${listed}"
+        " [==[-D REPEATED=${repeated}]==]"
+        " -P [==[${expect_script}]==])\n"
+        "set_tests_properties([==[the driver lists its cases]==] PROPERTIES LABELS case)\n"
 )
 list(JOIN properties " " properties)
 foreach(name IN LISTS names)
@@ -44,8 +47,8 @@ foreach(name IN LISTS names)
         string(APPEND command " [==[${word}]==]")
     endforeach()
     string(APPEND text "add_test([==[${name}]==]${command})\n"
-                       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${folder}]==]"
-                       " ENVIRONMENT [==[${environment}]==] ${properties})\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${folder}]==]"
+           " ENVIRONMENT [==[${environment}]==] ${properties})\n"
     )
 endforeach()
 file(WRITE ${OUT}.new "${text}")

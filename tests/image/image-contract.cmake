@@ -187,8 +187,10 @@ function(read_version_resource)
         list(JOIN words "." version)
         list(APPEND versions ${version})
     endforeach()
-    string(REGEX MATCH "500072006f0064007500630074004e0061006d0065000000(0000)*7300740064002d00730074007200650061006d007300"
-                 name "${dump}")
+    string(REGEX MATCH
+                 "500072006f0064007500630074004e0061006d0065000000(0000)*7300740064002d00730074007200650061006d007300"
+                 name "${dump}"
+    )
     if(name)
         list(APPEND versions "std-streams")
     endif()

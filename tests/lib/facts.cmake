@@ -53,7 +53,9 @@ if(width EQUAL 1)
     set(padded " ${day}")
 endif()
 set(facts_stamp "${weekday} ${m} ${padded} 00:00:00 ${year}")
-foreach(variable IN ITEMS given_epoch year month day y era yoe shifted doy doe days weekday m width padded names ignored)
+foreach(variable IN ITEMS given_epoch year month day y era yoe shifted doy doe days weekday m width padded names
+                          ignored
+)
     unset(${variable})
 endforeach()
 
@@ -81,7 +83,7 @@ foreach(row IN LISTS rows)
         std_streams-${facts_version}-py3-none-manylinux_2_17_${processor}.manylinux2014_${processor}.musllinux_1_1_${processor}.whl
     )
     list(APPEND facts_release ${facts_archive_Linux_${processor}} ${facts_deb_prefix}${facts_deb_arch_${processor}}.deb
-                ${facts_wheel_Linux_${processor}}
+         ${facts_wheel_Linux_${processor}}
     )
 endforeach()
 list(SORT facts_release)

@@ -16,8 +16,10 @@ if(status STREQUAL "0" OR NOT out MATCHES "${EXPECTED}")
     if(NOT EXISTS "${WORK_DIR}")
         set(kept "nothing (${WORK_DIR} was not left)")
     endif()
-    message(FATAL_ERROR "the check let its broken input pass\n  kept in:  ${kept}\n"
-                        "  expected: a failure matching ${EXPECTED}\n  actual:   exit status ${status}, the output above")
+    message(
+        FATAL_ERROR "the check let its broken input pass\n  kept in:  ${kept}\n"
+                    "  expected: a failure matching ${EXPECTED}\n  actual:   exit status ${status}, the output above"
+    )
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 message("ok   - it failed as it must, matching ${EXPECTED}")

@@ -37,11 +37,15 @@ foreach(run RANGE 1 ${RUNS})
     endif()
 endforeach()
 if(NOT status EQUAL 1 OR missing)
-    message(FATAL_ERROR "the harness let the fault pass in ${RUNS} of ${RUNS} runs\n"
-                        "  expected: exit status 1, with the lines${wanted}\n"
-                        "  actual:   exit status ${status}, without the lines${missing}")
+    message(
+        FATAL_ERROR
+            "the harness let the fault pass in ${RUNS} of ${RUNS} runs\n"
+            "  expected: exit status 1, with the lines${wanted}\n"
+            "  actual:   exit status ${status}, without the lines${missing}"
+    )
 endif()
 if(AT_LEAST_MS AND ms LESS AT_LEAST_MS)
     message(FATAL_ERROR "the harness gave up on the child too soon\n  expected: at least ${AT_LEAST_MS} ms\n"
-                        "  actual:   ${ms} ms")
+                        "  actual:   ${ms} ms"
+    )
 endif()

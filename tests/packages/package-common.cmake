@@ -9,10 +9,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 function(expect_example example tool path expected)
     find_program(pgrep pgrep NO_CACHE)
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -D EXAMPLE=${example} -D TOOL=${tool} -D SOURCE_DIR=${SOURCE_DIR} -D BUILD_DIR=${BUILD_DIR}
-                "-D EXPECTED=${expected}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -D PGREP=${pgrep}
-                -D WITHIN_S=30 -P ${SOURCE_DIR}/tests/examples/example.cmake
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+        COMMAND ${CMAKE_COMMAND} -D EXAMPLE=${example} -D TOOL=${tool} -D SOURCE_DIR=${SOURCE_DIR} -D
+                BUILD_DIR=${BUILD_DIR} "-D EXPECTED=${expected}" -D WORK_DIR=${WORK_DIR}/example -D PROGRAM=${path} -D
+                PGREP=${pgrep} -D WITHIN_S=30 -P ${SOURCE_DIR}/tests/examples/example.cmake
+        RESULT_VARIABLE failed
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE out
     )
     if(failed OR out MATCHES "(^|\n)skip - ")
         message(FATAL_ERROR "the ${example} example against ${path}:\n${out}")
@@ -36,8 +38,10 @@ math(EXPR emulated_shortest "${facts_wait_ms} - 100")
 math(EXPR emulated_longest "${facts_wait_ms} + 3000")
 function(run_program)
     string(TIMESTAMP start "%s%f")
-    execute_process(COMMAND ${ARGN} TIMEOUT 30 INPUT_FILE /dev/null OUTPUT_FILE ${WORK_DIR}/out ERROR_FILE ${WORK_DIR}/err
-                    RESULT_VARIABLE status)
+    execute_process(
+        COMMAND ${ARGN} TIMEOUT 30 INPUT_FILE /dev/null OUTPUT_FILE ${WORK_DIR}/out ERROR_FILE ${WORK_DIR}/err
+        RESULT_VARIABLE status
+    )
     string(TIMESTAMP end "%s%f")
     math(EXPR ms "(${end} - ${start}) / 1000")
     message(STATUS "it ran ${ms} ms")

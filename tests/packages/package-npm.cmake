@@ -36,8 +36,10 @@ function(pack_command out mask zone epoch command)
         string(REGEX REPLACE "\n}" ",\n  ${FIELDS}\n}" manifest "${manifest}")
         file(WRITE ${source}/packages/npm/package.json "${manifest}")
     endif()
-    set(${command} env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out}
-        -D VERSION=${facts_version} -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P ${SOURCE_DIR}/cmake/pack-npm.cmake
+    set(${command}
+        env TZ=${zone} sh -c "umask ${mask} && exec \"$@\"" sh ${CMAKE_COMMAND} ${programs} -D OUT=${out} -D
+        VERSION=${facts_version} -D SOURCE_DIR=${source} -D EPOCH=${epoch} -D TAR=${TAR} -D GZIP=${GZIP} -P
+        ${SOURCE_DIR}/cmake/pack-npm.cmake
         PARENT_SCOPE
     )
 endfunction()
@@ -85,9 +87,11 @@ function(install_package folder)
     file(WRITE ${project}/package.json
          "{ \"name\": \"users-tests\", \"private\": true, \"devDependencies\": { \"std-streams\": \"file:${tgz}\" } }\n"
     )
-    execute_process(COMMAND sh -c "umask 022 && exec \"$@\"" sh ${CMAKE_COMMAND} -E env "NODE_OPTIONS=${options}"
-                            ${NPM} install --offline --no-audit --no-fund
-                    WORKING_DIRECTORY ${project} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    execute_process(
+        COMMAND sh -c "umask 022 && exec \"$@\"" sh ${CMAKE_COMMAND} -E env "NODE_OPTIONS=${options}" ${NPM} install
+                --offline --no-audit --no-fund WORKING_DIRECTORY ${project} RESULT_VARIABLE failed OUTPUT_VARIABLE out
+        ERROR_VARIABLE out
+    )
     set(installed installed)
     if(failed)
         string(REGEX MATCH "npm error code [A-Z]+" installed "${out}")
@@ -136,7 +140,9 @@ function(check_contents)
     set(file "-rw-r--r-- 0/0 at the time package")
     set(program "-rwxr-xr-x 0/0 at the time package")
     set(folder "drwxr-xr-x 0/0 at the time package")
-    expect("the package's entries" "${folder}/
+    expect(
+        "the package's entries"
+        "${folder}/
 ${file}/LICENSE
 ${file}/README.md
 ${folder}/bin/
@@ -148,7 +154,8 @@ ${folder}/bin/win32-x64/
 ${program}/bin/win32-x64/std-streams.exe
 ${file}/index.d.ts
 ${file}/index.js
-${file}/package.json" "${listing}"
+${file}/package.json"
+        "${listing}"
     )
 
     set(unpacked ${WORK_DIR}/unpacked)
@@ -163,13 +170,16 @@ ${file}/package.json" "${listing}"
         endif()
         string(APPEND fields "${field} ${value}\n")
     endforeach()
-    expect("the package's fields" "name std-streams
+    expect(
+        "the package's fields"
+        "name std-streams
 version ${facts_version}
 main index.js
 os none
 cpu none
 bin none
-" "${fields}"
+"
+        "${fields}"
     )
 
     file(SHA256 ${PROGRAM} release)

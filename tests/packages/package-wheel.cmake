@@ -50,8 +50,8 @@ function(wheel_under_test)
     endif()
     file(MAKE_DIRECTORY ${WORK_DIR}/wrong)
     file(COPY_FILE ${WRONG} ${WORK_DIR}/wrong/${program_name})
-    run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py ${facts_version} ${WORK_DIR}/wrong/${program_name} ${SOURCE_DIR}/LICENSE
-        ${WORK_DIR}/wrong
+    run(${PYTHON} ${SOURCE_DIR}/packages/python/pack.py ${facts_version} ${WORK_DIR}/wrong/${program_name}
+        ${SOURCE_DIR}/LICENSE ${WORK_DIR}/wrong
     )
     set(wheel ${output} PARENT_SCOPE)
 endfunction()
@@ -60,8 +60,10 @@ endfunction()
 # PATH, then on a test that asks for the fixture, and checks each count.
 function(expect_tests python path example_count fixture_count)
     expect_example(python ${python} "${path}" "${example_count}")
-    execute_process(COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/packages/test_wheel_fixture.py
-                    WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    execute_process(
+        COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/packages/test_wheel_fixture.py
+        WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
     runner_count("${out}" "([0-9]+) passed" "([0-9]+) failed" p f)
     set(counted "${p} passed, ${f} failed")
     if(NOT counted STREQUAL fixture_count)
@@ -100,8 +102,9 @@ function(check_contents)
     list(JOIN tags "\n" tags)
     set(at "2023-11-14 22:13:20")
     set(info std_streams-${facts_version}.dist-info)
-    expect("the wheel's entries, tags, program and record"
-           "100644 ${at} std_streams/__init__.py
+    expect(
+        "the wheel's entries, tags, program and record"
+        "100644 ${at} std_streams/__init__.py
 100644 ${at} std_streams/__main__.py
 100755 ${at} std_streams/bin/${program_name}
 100644 ${at} std_streams/pytest_plugin.py
@@ -112,7 +115,8 @@ function(check_contents)
 100644 ${at} ${info}/RECORD
 program std_streams/bin/${program_name} ${release}
 ${tags}
-record: every entry matches" "${output}"
+record: every entry matches"
+        "${output}"
     )
 endfunction()
 
@@ -168,8 +172,9 @@ function(check_twine)
         skip_without("twine: install twine")
     endif()
     pack_wheel(${WORK_DIR}/packages 022 UTC)
-    execute_process(COMMAND ${TWINE} check --strict ${wheel} RESULT_VARIABLE failed OUTPUT_VARIABLE out
-                    ERROR_VARIABLE out)
+    execute_process(
+        COMMAND ${TWINE} check --strict ${wheel} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+    )
     string(ASCII 27 escape)
     string(REGEX REPLACE "${escape}[[][0-9;]*m" "" out "${out}") # its colours
     string(REGEX MATCH "(PASSED|FAILED|ERROR)[^\n]*" verdict "${out}")
@@ -187,9 +192,8 @@ function(check_failed)
     foreach(maker IN ITEMS ${failing} ${fails_after})
         pack_wheel(${WORK_DIR}/packages 022 UTC)
         execute_process(
-            COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages
-                    -D CPACK_STD_STREAMS_PYTHON=${maker}
-            RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+            COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/packages -D
+                    CPACK_STD_STREAMS_PYTHON=${maker} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
         )
         file(GLOB left RELATIVE ${WORK_DIR}/packages ${WORK_DIR}/packages/*.whl*)
         expect("cpack's exit status and the wheels left when ${maker} fails" "1 " "${failed} ${left}")
@@ -202,8 +206,9 @@ endfunction()
 function(check_venv)
     need_modules("python3-pytest" pytest)
     set(venv ${WORK_DIR}/venv)
-    execute_process(COMMAND ${PYTHON} -m venv --system-site-packages ${venv} RESULT_VARIABLE missing OUTPUT_QUIET
-                    ERROR_QUIET)
+    execute_process(
+        COMMAND ${PYTHON} -m venv --system-site-packages ${venv} RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET
+    )
     if(missing)
         skip_without("venv with pip for ${PYTHON}: install python3-venv")
     endif()

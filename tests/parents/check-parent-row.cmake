@@ -16,7 +16,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
 
 set(columns SAME ROUTE GENERATOR NEEDS CROSS REFUSES ARGS ENVIRONMENT CONFIGS FAILS)
 function(parent_build)
-    cmake_parse_arguments(PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS;CROSS;REFUSES" "ARGS;ENVIRONMENT;CONFIGS;FAILS")
+    cmake_parse_arguments(
+        PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS;CROSS;REFUSES" "ARGS;ENVIRONMENT;CONFIGS;FAILS"
+    )
     if(row_NAME STREQUAL "${ROW}")
         foreach(column IN LISTS columns)
             set(row_${column} "${row_${column}}" PARENT_SCOPE)
@@ -85,8 +87,9 @@ if(row_ROUTE STREQUAL "alone")
     set(route "")
     set(program_dir ${WORK_DIR}/build)
 elseif(row_ROUTE STREQUAL "fetched")
-    set(route -D CONSUMER_LANGUAGES=CXX -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
-              -D FETCHCONTENT_FULLY_DISCONNECTED=ON)
+    set(route -D CONSUMER_LANGUAGES=CXX -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR} -D
+              FETCHCONTENT_FULLY_DISCONNECTED=ON
+    )
     set(program_dir ${WORK_DIR}/build/_deps/std-streams-build/program)
 endif()
 if(NOT row_GENERATOR)
@@ -125,8 +128,9 @@ endif()
 set(reference ${REFERENCE})
 if(row_CROSS)
     # This tree's own build for the target, as its preset builds it.
-    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/reference -G Ninja -D CMAKE_BUILD_TYPE=Release
-        -D CMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/${row_CROSS}.cmake)
+    run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/reference -G Ninja -D CMAKE_BUILD_TYPE=Release -D
+        CMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/${row_CROSS}.cmake
+    )
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/reference)
     set(reference ${WORK_DIR}/reference/std-streams)
 endif()
@@ -150,8 +154,10 @@ foreach(config IN LISTS configs)
     # The contract first: a wrong input fails here, with the driver's report.
     set(case "one file for both streams holds the cout line first")
     file(MAKE_DIRECTORY ${WORK_DIR}/run)
-    execute_process(COMMAND ${DRIVER} ${program} "${case}" ${emulator} WORKING_DIRECTORY ${WORK_DIR}/run
-                    RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
+    execute_process(
+        COMMAND ${DRIVER} ${program} "${case}" ${emulator} WORKING_DIRECTORY ${WORK_DIR}/run RESULT_VARIABLE status
+        OUTPUT_VARIABLE report ERROR_VARIABLE report
+    )
     message("${config} ${report}")
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "the program of a user's build with ${ROW} ${config} breaks its contract")
@@ -175,9 +181,10 @@ foreach(config IN LISTS configs)
         endif()
         file(GLOB_RECURSE objects ${program_dir}/CMakeFiles/std-streams.dir/*main.cpp.o)
         foreach(check IN LISTS checks)
-            run(BOTH ${CMAKE_COMMAND} -D CHECK=${check} -D ELF=ON -D READELF=${READELF} -D NM=${NM}
-                -D EXE=${program} "-D OBJECTS=${objects}" "-D LAYOUT=${layout}"
-                -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake)
+            run(BOTH ${CMAKE_COMMAND} -D CHECK=${check} -D ELF=ON -D READELF=${READELF} -D NM=${NM} -D EXE=${program}
+                "-D OBJECTS=${objects}" "-D LAYOUT=${layout}" -P
+                ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
+            )
             message("${output}")
         endforeach()
     endif()

@@ -180,8 +180,10 @@ file(MAKE_DIRECTORY ${WORK_DIR}/home)
 set(path "$ENV{PATH}")
 if(NO_PYTEST)
     execute_process(COMMAND ${found_python3} -m venv ${WORK_DIR}/no-pytest COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND ${WORK_DIR}/no-pytest/bin/python3 -c "import pytest" RESULT_VARIABLE has_pytest
-                    OUTPUT_QUIET ERROR_QUIET)
+    execute_process(
+        COMMAND ${WORK_DIR}/no-pytest/bin/python3 -c "import pytest" RESULT_VARIABLE has_pytest OUTPUT_QUIET
+                                                                                                ERROR_QUIET
+    )
     expect("the exit status of importing pytest in a venv made without it" "1" "${has_pytest}")
     set(path "${WORK_DIR}/no-pytest/bin:${path}")
 endif()
@@ -196,8 +198,10 @@ if(found_git)
     execute_process(COMMAND ${git} init -q COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${git} add -A COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${git} commit -q -m copy COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND ${git} rev-parse HEAD OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(
+        COMMAND ${git} rev-parse HEAD OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL
+                                                             ANY
+    )
 endif()
 
 # The placeholders, filled in.
@@ -228,8 +232,10 @@ endif()
 macro(stop_wine)
     set(left 1)
     if(found_wineserver)
-        execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/home/.wine-tests ${found_wineserver} -k
-                        RESULT_VARIABLE left OUTPUT_QUIET ERROR_QUIET)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${WORK_DIR}/home/.wine-tests ${found_wineserver} -k
+            RESULT_VARIABLE left OUTPUT_QUIET ERROR_QUIET
+        )
     endif()
 endmacro()
 
@@ -242,8 +248,10 @@ function(run_commands what where commands)
     if(left_s LESS 1)
         set(left_s 1)
     endif()
-    execute_process(COMMAND ${env} sh -e -x -c "${commands}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status
-                    OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${left_s})
+    execute_process(
+        COMMAND ${env} sh -e -x -c "${commands}" WORKING_DIRECTORY ${where} RESULT_VARIABLE status OUTPUT_VARIABLE out
+        ERROR_VARIABLE out TIMEOUT ${left_s}
+    )
     message("${out}")
     if(NOT status STREQUAL "0")
         # Whether the commands stopped the Wine server they started, on
@@ -272,7 +280,8 @@ foreach(step IN LISTS steps)
     if(file_${name}_${n})
         if(NOT file_${name}_${n} MATCHES "^[.][.]/")
             message(FATAL_ERROR "route ${name} puts the reader's ${file_${name}_${n}} into std-streams' own tree: "
-                                "a project of the reader's is a folder of its own (../<project>/...)")
+                                "a project of the reader's is a folder of its own (../<project>/...)"
+            )
         endif()
         file(WRITE ${copy}/${file_${name}_${n}} "${block}")
         get_filename_component(project_${name} ${copy}/${file_${name}_${n}} DIRECTORY)
@@ -323,8 +332,9 @@ endif()
 set(made_packages-windows ${copy}/build/windows/${facts_archive_Windows_x86_64}
                           ${copy}/build/windows/${facts_archive_Windows_x86_64}.sha256
 )
-set(made_packages-aarch64 ${copy}/build/aarch64/${facts_archive_Linux_aarch64}
-                          ${copy}/build/aarch64/std_streams-${facts_version}-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl
+set(made_packages-aarch64
+    ${copy}/build/aarch64/${facts_archive_Linux_aarch64}
+    ${copy}/build/aarch64/std_streams-${facts_version}-py3-none-manylinux_2_17_aarch64.manylinux2014_aarch64.musllinux_1_1_aarch64.whl
 )
 if(EXISTS /usr/bin/dpkg-deb)
     list(APPEND made_packages-aarch64 ${copy}/build/aarch64/${facts_deb_prefix}arm64.deb)
@@ -360,10 +370,12 @@ foreach(route IN LISTS ran)
     # The release's folder holds exactly what it must, and pip picks from it.
     if(route STREQUAL "release")
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${copy}/build/release/std-streams-${facts_version}
-                    -D WORK_DIR=${WORK_DIR}/release-folder -D PYTHON=/usr/bin/python3 -P
+            COMMAND ${CMAKE_COMMAND} -D CHECK=folder -D FOLDER=${copy}/build/release/std-streams-${facts_version} -D
+                    WORK_DIR=${WORK_DIR}/release-folder -D PYTHON=/usr/bin/python3 -P
                     ${CMAKE_CURRENT_LIST_DIR}/../release/release-folder.cmake
-            RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+            RESULT_VARIABLE failed
+            OUTPUT_VARIABLE out
+            ERROR_VARIABLE out
         )
         message("${out}")
         expect("the check of the release's folder" "0" "${failed}")
@@ -371,8 +383,10 @@ foreach(route IN LISTS ran)
     # Built inside a user's project, std-streams installs nothing of its own.
     if(route MATCHES "^(fetch|subdirectory)$")
         file(REMOVE_RECURSE ${WORK_DIR}/installed)
-        execute_process(COMMAND ${CMAKE_COMMAND} --install ${project_${route}}/build --prefix ${WORK_DIR}/installed
-                        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} --install ${project_${route}}/build --prefix ${WORK_DIR}/installed
+            OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY
+        )
         file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/installed ${WORK_DIR}/installed/*)
         expect("what the user's project installs of std-streams" "" "${installed}")
     endif()

@@ -62,9 +62,10 @@ function(check_deb)
     run(dpkg-deb -c ${deb})
     expect_listing(${ARCHIVE} "${output}" "${deb_owner}")
     run(dpkg-deb --field ${deb} Package Version Architecture Maintainer Section)
-    expect("the control fields"
-           "Package: std-streams\nVersion: ${facts_version}\nArchitecture: ${ARCHITECTURE}\nMaintainer: ${facts_maintainer}\nSection: devel"
-           "${output}"
+    expect(
+        "the control fields"
+        "Package: std-streams\nVersion: ${facts_version}\nArchitecture: ${ARCHITECTURE}\nMaintainer: ${facts_maintainer}\nSection: devel"
+        "${output}"
     )
 
     set(root ${WORK_DIR}/root)
@@ -113,10 +114,15 @@ function(check_lintian_unexcused)
     endif()
     require_architecture("${TARGET_PROCESSOR}")
     pack(-G DEB -D CPACK_STD_STREAMS_STATIC_PIE=OFF -D CPACK_STD_STREAMS_PLAIN_STATIC=OFF)
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
-                    RESULT_VARIABLE failed)
-    string(REGEX MATCH "(^|\n)W: [^\n]*: (shared-library-lacks-prerequisites|statically-linked-binary) \\[usr/bin/std-streams\\]"
-                 warned "${tags}")
+    execute_process(
+        COMMAND ${LINTIAN} --fail-on error,warning ${WORK_DIR}/${ARCHIVE} OUTPUT_VARIABLE tags ERROR_QUIET
+        RESULT_VARIABLE failed
+    )
+    string(
+        REGEX MATCH
+              "(^|\n)W: [^\n]*: (shared-library-lacks-prerequisites|statically-linked-binary) \\[usr/bin/std-streams\\]"
+              warned "${tags}"
+    )
     if(NOT warned OR failed STREQUAL "0")
         expect("lintian on the package without its override, and its status" "a warning for usr/bin/std-streams, and 2"
                "${tags}${failed}"
@@ -126,8 +132,9 @@ endfunction()
 
 # Checks that lintian finds no error and no warning in the Debian package DEB.
 function(lintian_passes deb)
-    execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb} OUTPUT_VARIABLE tags ERROR_QUIET
-                    RESULT_VARIABLE failed)
+    execute_process(
+        COMMAND ${LINTIAN} --fail-on error,warning ${deb} OUTPUT_VARIABLE tags ERROR_QUIET RESULT_VARIABLE failed
+    )
     string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" errors "${tags}")
     expect("lintian's errors and warnings" "" "${errors}")
     expect("lintian's exit status" "0" "${failed}")
@@ -203,12 +210,16 @@ function(check_no_normaliser)
     if(TARGET_SYSTEM STREQUAL "Windows")
         set(setting STRIP_NONDETERMINISM)
         set(kind ZIP)
-        set(said "std-streams packages: the .zip records the packer's user, time zone and file order (no strip-nondeterminism)")
+        set(said
+            "std-streams packages: the .zip records the packer's user, time zone and file order (no strip-nondeterminism)"
+        )
         set(time_zone "the archive packed in another time zone differs")
     else()
         set(setting GNU_TAR)
         set(kind TGZ)
-        set(said "std-streams packages: the .tar.gz records the packer's user and file order (no GNU tar 1.28 or newer and gzip)")
+        set(said
+            "std-streams packages: the .tar.gz records the packer's user and file order (no GNU tar 1.28 or newer and gzip)"
+        )
         set(time_zone "the same bytes from another time zone")
     endif()
     set(build ${WORK_DIR}/build)

@@ -5,11 +5,15 @@
 function(check_default_linker)
     run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${generator} -D STD_STREAMS_LLD=OFF)
     string(REGEX MATCH "std-streams layout: [^\n]*" layout "${output}")
-    expect("the layout configure chose" "std-streams layout: static-pie, the default linker, functions in the libraries' order (lld not used), relative relocations packed" "${layout}")
+    expect(
+        "the layout configure chose"
+        "std-streams layout: static-pie, the default linker, functions in the libraries' order (lld not used), relative relocations packed"
+        "${layout}"
+    )
     run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
     string(REPLACE "std-streams layout: " "" layout "${layout}")
-    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${WORK_DIR}/build/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}" -P
-        ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
+    run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${WORK_DIR}/build/std-streams -D CHECK=elf-layout "-D LAYOUT=${layout}"
+        -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
     )
     expect_run("what it writes and returns" ${WORK_DIR}/build/std-streams)
 endfunction()
@@ -104,7 +108,9 @@ function(check_cross)
     set(EMULATOR ${qemu} -L /usr/${TRIPLET})
     expect_run("what the ${PROCESSOR} program writes and returns under ${QEMU}" ${build}/std-streams)
     run(${CMAKE_CPACK_COMMAND} --config ${build}/CPackConfig.cmake -B ${build}/packages)
-    file(GLOB made RELATIVE ${build}/packages ${build}/packages/*.deb ${build}/packages/*.tar.gz ${build}/packages/*.whl)
+    file(GLOB made RELATIVE ${build}/packages ${build}/packages/*.deb ${build}/packages/*.tar.gz
+                                              ${build}/packages/*.whl
+    )
     list(SORT made)
     expect("the packages, named for the target" "${ARCHIVE};${facts_deb_prefix}${ARCHITECTURE}.deb;${WHEEL}" "${made}")
     run(tar -tzf ${build}/packages/${ARCHIVE})
@@ -149,11 +155,12 @@ function(check_wheel_platforms)
     string(REGEX MATCHALL "[^|]+" rows "${PROCESSORS}")
     foreach(row IN LISTS rows)
         string(REGEX REPLACE "=.*" "" processor "${row}")
-        file(WRITE ${WORK_DIR}/${processor}.cmake
-             "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\nset(CMAKE_CXX_COMPILER ${COMPILER})\n"
+        file(
+            WRITE ${WORK_DIR}/${processor}.cmake
+            "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\nset(CMAKE_CXX_COMPILER ${COMPILER})\n"
         )
-        run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/${processor} -G Ninja -D STD_STREAMS_DEVELOPER_MODE=ON
-            -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${processor}.cmake
+        run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/${processor} -G Ninja -D STD_STREAMS_DEVELOPER_MODE=ON -D
+            CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${processor}.cmake
         )
         string(REGEX MATCH "no Python wheel for linux-${processor}" said "${output}")
         run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/${processor} -N -L wheel)

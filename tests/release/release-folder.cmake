@@ -34,8 +34,10 @@ function(check_folder)
     file(GLOB_RECURSE names RELATIVE ${FOLDER} ${FOLDER}/*)
     list(SORT names)
     expect("the release folder's files" "${facts_release}" "${names}")
-    execute_process(COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE failed
-                    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    execute_process(
+        COMMAND sha256sum -c SHA256SUMS WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE failed OUTPUT_VARIABLE out
+        ERROR_VARIABLE out
+    )
     set(oks ${facts_release})
     list(REMOVE_ITEM oks SHA256SUMS)
     list(TRANSFORM oks APPEND ": OK\n")
@@ -56,10 +58,9 @@ function(check_pip)
         string(REGEX REPLACE "=.*" "" platform "${row}")
         file(REMOVE_RECURSE ${WORK_DIR}/pip)
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env PIP_CONFIG_FILE=/dev/null ${PYTHON} -m pip download --disable-pip-version-check
-                    --no-index --find-links ${FOLDER} --no-deps --platform ${platform} --dest ${WORK_DIR}/pip
-                    std-streams
-            OUTPUT_VARIABLE out ERROR_VARIABLE out
+            COMMAND ${CMAKE_COMMAND} -E env PIP_CONFIG_FILE=/dev/null ${PYTHON} -m pip download
+                    --disable-pip-version-check --no-index --find-links ${FOLDER} --no-deps --platform ${platform}
+                    --dest ${WORK_DIR}/pip std-streams OUTPUT_VARIABLE out ERROR_VARIABLE out
         )
         file(GLOB wheel RELATIVE ${WORK_DIR}/pip ${WORK_DIR}/pip/*)
         if(NOT wheel)
@@ -89,17 +90,18 @@ function(check_made_folder)
             file(WRITE ${info}/METADATA "Metadata-Version: 2.1\nName: std-streams\nVersion: ${facts_version}\n")
             file(WRITE ${info}/WHEEL "Wheel-Version: 1.0\nRoot-Is-Purelib: false\n")
             file(WRITE ${info}/RECORD "")
-            execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}/${name} --format=zip std_streams-${facts_version}.dist-info
-                            WORKING_DIRECTORY ${WORK_DIR}/wheel COMMAND_ERROR_IS_FATAL ANY)
+            execute_process(
+                COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}/${name} --format=zip std_streams-${facts_version}.dist-info
+                WORKING_DIRECTORY ${WORK_DIR}/wheel COMMAND_ERROR_IS_FATAL ANY
+            )
             file(REMOVE_RECURSE ${WORK_DIR}/wheel)
         endif()
         string(APPEND sums "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  ${name}\n")
     endforeach()
     file(WRITE ${folder}/SHA256SUMS "${sums}")
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -D CHECK=${WHICH} -D FOLDER=${folder} -D WORK_DIR=${WORK_DIR}/check -D PYTHON=${PYTHON} -P
-                ${CMAKE_CURRENT_LIST_FILE}
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+        COMMAND ${CMAKE_COMMAND} -D CHECK=${WHICH} -D FOLDER=${folder} -D WORK_DIR=${WORK_DIR}/check -D PYTHON=${PYTHON}
+                -P ${CMAKE_CURRENT_LIST_FILE} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     set(failed "${failed}" PARENT_SCOPE)
     set(out "${out}" PARENT_SCOPE)
@@ -131,8 +133,7 @@ function(check_collide)
     endforeach()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -D OUT=${WORK_DIR}/release -D FROM=${WORK_DIR}/x86_64,${WORK_DIR}/aarch64 -P
-                ${SOURCE_DIR}/cmake/gather-release.cmake
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+                ${SOURCE_DIR}/cmake/gather-release.cmake RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages
     string(REGEX MATCH "two artefacts are named [^\n]*" said "${out}")

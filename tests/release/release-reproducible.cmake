@@ -83,8 +83,9 @@ function(expect_times build day time stamp)
             listed_times(" [0-9-]+ [0-9:]+ " dpkg-deb -c ${archive})
             expect("the times in ${archive}" " ${day} ${minute} " "${times}")
         elseif(archive MATCHES "[.]zip$")
-            listed_times(" [0-9]+ [A-Z][a-z][a-z] +[0-9:]+ " ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf
-                         ${archive}
+            listed_times(
+                " [0-9]+ [A-Z][a-z][a-z] +[0-9:]+ " ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf
+                ${archive}
             )
             set(expected " ${mday} ${month}  ${year} ")
             if(times STREQUAL " ${mday} ${month} ${minute} ")
@@ -95,7 +96,9 @@ function(expect_times build day time stamp)
     endforeach()
     # The manual page is dated the day of the release.
     file(STRINGS ${build}/std-streams.1 title REGEX "^[.]TH ")
-    expect("the manual page's title line" ".TH STD-STREAMS 1 ${day} \"std-streams ${facts_version}\" \"User Commands\"" "${title}")
+    expect("the manual page's title line" ".TH STD-STREAMS 1 ${day} \"std-streams ${facts_version}\" \"User Commands\""
+           "${title}"
+    )
     if(TARGET_SYSTEM STREQUAL "Windows")
         run(${DUMP} -p ${build}/std-streams.exe)
         string(REGEX MATCH "Time/Date[ \t]+[^\n]*" found "${output}")

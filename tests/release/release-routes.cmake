@@ -16,8 +16,8 @@ endfunction()
 function(check_fetched)
     # The placeholders are never reached: the local copy stands in for them, as
     # the README tells users who want to download nothing.
-    consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR}
-            -D FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
+    consume(consumer -D STD_STREAMS_FETCH=ON -D FETCHCONTENT_SOURCE_DIR_STD-STREAMS=${SOURCE_DIR} -D
+            FETCHCONTENT_FULLY_DISCONNECTED=ON -D CMAKE_BUILD_TYPE=Release
     )
 endfunction()
 
@@ -52,22 +52,20 @@ function(check_windows_archive)
     set(consumer_tests 2)
     set(generator -G Ninja)
     foreach(route IN ITEMS CMAKE_PREFIX_PATH CMAKE_FIND_ROOT_PATH)
-        consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake
-                -D ${route}=${unpacked}
+        consume(${route} -D CMAKE_TOOLCHAIN_FILE=${unpacked}/share/std-streams/mingw-w64-x86_64.cmake -D
+                ${route}=${unpacked}
         )
     endforeach()
     file(
         WRITE ${WORK_DIR}/users/toolchain.cmake
-        "set(CMAKE_SYSTEM_NAME Windows)\n"
-        "set(CMAKE_SYSTEM_PROCESSOR x86_64)\n"
-        "set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)\n"
-        "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
+        "set(CMAKE_SYSTEM_NAME Windows)\n" "set(CMAKE_SYSTEM_PROCESSOR x86_64)\n"
+        "set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)\n" "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)\n"
         "set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})\n"
     )
     set(consumer ${WORK_DIR}/users/cmake)
     set(consumer_tests 3)
-    consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake
-            -D std-streams_DIR=${unpacked}/share/std-streams
+    consume(std-streams_DIR -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/users/toolchain.cmake -D
+            std-streams_DIR=${unpacked}/share/std-streams
     )
 endfunction()
 
@@ -86,14 +84,18 @@ function(check_other_platforms)
         string(REPLACE " " ";" parts "${platform}")
         list(GET parts 0 system)
         list(GET parts 1 processor)
-        file(WRITE ${WORK_DIR}/${folder}.cmake "set(CMAKE_SYSTEM_NAME ${system})\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\n")
+        file(WRITE ${WORK_DIR}/${folder}.cmake
+             "set(CMAKE_SYSTEM_NAME ${system})\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\n"
+        )
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/parents/consumer -B ${WORK_DIR}/${folder} -G Ninja
-                    -D CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${folder}.cmake -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/parents/consumer -B ${WORK_DIR}/${folder} -G Ninja -D
+                    CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${folder}.cmake -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix
             RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
         )
         string(REGEX REPLACE "\n +" " " out "${out}") # CMake wraps its messages
-        set(says "this std-streams is built for ${TARGET_SYSTEM} ${TARGET_PROCESSOR}, and this project builds for ${platform}")
+        set(says
+            "this std-streams is built for ${TARGET_SYSTEM} ${TARGET_PROCESSOR}, and this project builds for ${platform}"
+        )
         string(FIND "${out}" "${says}" at)
         if(NOT failed OR at EQUAL -1)
             expect("configuring a project for ${platform} against the package, and what it says" "fails: ${says}"

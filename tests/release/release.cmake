@@ -18,7 +18,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 function(require_architecture processor)
     if(NOT ARCHITECTURE)
         message(FATAL_ERROR "no Debian architecture for the processor \"${processor}\": "
-                            "tests/lib/facts.cmake names none (facts_deb_arch_${processor})")
+                            "tests/lib/facts.cmake names none (facts_deb_arch_${processor})"
+        )
     endif()
 endfunction()
 

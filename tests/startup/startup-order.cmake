@@ -26,8 +26,8 @@ if(MODE STREQUAL "trace" OR MODE STREQUAL "write")
     file(REMOVE ${files})
     foreach(maker IN LISTS makers)
         execute_process(
-            COMMAND ${TRACER} --as ${maker} ${EXE}
-            OUTPUT_FILE ${PROFILE}.${maker} ERROR_VARIABLE error RESULT_VARIABLE failed
+            COMMAND ${TRACER} --as ${maker} ${EXE} OUTPUT_FILE ${PROFILE}.${maker} ERROR_VARIABLE error
+            RESULT_VARIABLE failed
         )
         if(failed EQUAL 3 AND MODE STREQUAL "trace")
             file(REMOVE ${files})

@@ -10,7 +10,11 @@ string(REPLACE "," ";" added "${ADDED}")
 set(faults "")
 foreach(folder IN LISTS lists)
     if(NOT folder IN_LIST added)
-        string(APPEND faults "\ntests/${folder}/CMakeLists.txt: its tests are not added (add_subdirectory in tests/CMakeLists.txt, then std_streams_tests_folder() at its top)")
+        string(
+            APPEND
+            faults
+            "\ntests/${folder}/CMakeLists.txt: its tests are not added (add_subdirectory in tests/CMakeLists.txt, then std_streams_tests_folder() at its top)"
+        )
     endif()
 endforeach()
 foreach(folder IN LISTS added)

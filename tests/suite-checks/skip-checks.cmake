@@ -26,8 +26,10 @@ file(
     "set_tests_properties(image-without-nm lintian-without-lintian cross-without-compiler parent-without-gold\n"
     "                     says-skipped-mid-line PROPERTIES \${skip_properties})\n"
 )
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR}/project -B ${WORK_DIR}/build RESULT_VARIABLE failed
-                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR}/project -B ${WORK_DIR}/build RESULT_VARIABLE failed OUTPUT_VARIABLE out
+    ERROR_VARIABLE out
+)
 if(failed)
     message(FATAL_ERROR "the skip checks' project does not configure:\n${out}")
 endif()
@@ -36,7 +38,7 @@ string(REGEX MATCHALL "Test +#[0-9]+: [^ ]+ [.]+ *[*]*[A-Za-z]+" lines "${out}")
 list(TRANSFORM lines REPLACE "^Test +#[0-9]+: ([^ ]+) [.]+ *[*]*([A-Za-z]+)$" "\\1 \\2")
 list(SORT lines)
 string(CONCAT expected "cross-without-compiler Skipped;image-without-nm Skipped;lintian-without-lintian Skipped;"
-       "parent-without-gold Skipped;says-skipped-mid-line Passed"
+              "parent-without-gold Skipped;says-skipped-mid-line Passed"
 )
 expect("what ctest counts each check as, without its tool" "${expected}" "${lines}")
 # Passed: what it made goes.

@@ -12,14 +12,17 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/bin ${WORK_DIR}/tree/cmake)
 file(COPY ${SOURCE_DIR}/test.sh DESTINATION ${WORK_DIR}/tree)
 file(COPY ${SOURCE_DIR}/cmake/linux-processors.txt DESTINATION ${WORK_DIR}/tree/cmake)
-file(WRITE ${WORK_DIR}/bin/cmake [[#!/bin/sh
+file(
+    WRITE ${WORK_DIR}/bin/cmake
+    [[#!/bin/sh
 echo "$3" >>"$RAN"
 [ "$3" != "$FAIL" ] && exit 0
 if [ "$EARLY" = - ]; then
     printf '12:one test that fails\n30:another that fails\n' >"build/$3/Testing/Temporary/LastTestsFailed.log"
 fi
 exit 1
-]])
+]]
+)
 file(WRITE ${WORK_DIR}/bin/dpkg-query "#!/bin/sh\necho 'install ok installed'\n")
 file(CHMOD ${WORK_DIR}/bin/cmake ${WORK_DIR}/bin/dpkg-query PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
@@ -39,21 +42,23 @@ math(EXPR one_less "${count} - 1")
 
 set(kept "  its log and its tests' work files are kept in build/dev/Testing/Temporary and build/dev/tests")
 set(rows
-    none - 0 - "${count} passed, 0 failed"
-    dev - 1 "dev|${kept}|  failed: one test that fails|  failed: another that fails" "${one_less} passed, 1 failed"
-    npm early 1 "npm|  it failed before its tests ran: its configure or build, in the output above"
-    "${one_less} passed, 1 failed"
+    none - 0 - "${count} passed, 0 failed" dev - 1
+    "dev|${kept}|  failed: one test that fails|  failed: another that fails" "${one_less} passed, 1 failed" npm early 1
+    "npm|  it failed before its tests ran: its configure or build, in the output above" "${one_less} passed, 1 failed"
 )
 while(rows)
     list(POP_FRONT rows fail early status_wanted failures count_wanted)
     # Every suite's folder, and a list of failed tests from an earlier run in each.
     foreach(preset IN LISTS all)
-        file(WRITE ${WORK_DIR}/tree/build/${preset}/Testing/Temporary/LastTestsFailed.log "7:a test of an earlier run\n")
+        file(WRITE ${WORK_DIR}/tree/build/${preset}/Testing/Temporary/LastTestsFailed.log
+             "7:a test of an earlier run\n"
+        )
     endforeach()
     file(REMOVE ${WORK_DIR}/ran)
-    execute_process(COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=${fail} EARLY=${early} RAN=${WORK_DIR}/ran
-                            sh ${WORK_DIR}/tree/test.sh
-                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+    execute_process(
+        COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=${fail} EARLY=${early} RAN=${WORK_DIR}/ran sh
+                ${WORK_DIR}/tree/test.sh RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60
+    )
     file(STRINGS ${WORK_DIR}/ran ran)
     expect("the suites the test command ran, with ${fail} failing" "${all}" "${ran}")
     # The summary: a line for each suite, and under a failed one what failed and where its logs are.

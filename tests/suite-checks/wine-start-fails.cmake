@@ -15,10 +15,16 @@ file(MAKE_DIRECTORY ${WORK_DIR}/hangs)
 file(WRITE ${WORK_DIR}/hangs/wineboot "#!/bin/sh\nexec sleep 600\n")
 file(CHMOD ${WORK_DIR}/bin/wineboot ${WORK_DIR}/hangs/wineboot PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 # What fails, how, and the status it must end with.
-set(rows "a start whose wineboot fails" "env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start" 3
-         "a start whose wineboot hangs past its limit"
-         "env PATH=${WORK_DIR}/hangs:$ENV{PATH} STD_STREAMS_WINE_START_LIMIT_S=2 sh ${WINE_PREFIX_SH} start" 124
-         "a command that fails once the prefix is ready" "sh ${WINE_PREFIX_SH} run" 4
+set(rows
+    "a start whose wineboot fails"
+    "env PATH=${WORK_DIR}/bin:$ENV{PATH} sh ${WINE_PREFIX_SH} start"
+    3
+    "a start whose wineboot hangs past its limit"
+    "env PATH=${WORK_DIR}/hangs:$ENV{PATH} STD_STREAMS_WINE_START_LIMIT_S=2 sh ${WINE_PREFIX_SH} start"
+    124
+    "a command that fails once the prefix is ready"
+    "sh ${WINE_PREFIX_SH} run"
+    4
 )
 set(n 0)
 while(rows)
@@ -28,8 +34,9 @@ while(rows)
     set(prefix ${WORK_DIR}/prefix-${n})
     execute_process(COMMAND ${command} ${prefix} sh -c "exit 4" RESULT_VARIABLE status TIMEOUT 120)
     # wineserver -k exits 1 when no server of the prefix runs, and stops one that does.
-    execute_process(COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET
-                    TIMEOUT 60)
+    execute_process(
+        COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET TIMEOUT 60
+    )
     expect("the status of ${what}" "${wanted}" "${status}")
     expect("wineserver -k after ${what} (1: no server of the prefix left running)" "1" "${none}")
 endwhile()
