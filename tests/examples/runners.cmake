@@ -10,7 +10,7 @@
 #   NEEDS      a command that fails when the runner lacks its framework: skip
 #   CONFIGURE, BUILD  run before the timed run, outside the bound
 #   ONCE       CONFIGURE and BUILD make ${shared} once, for every run
-#   MISSING    what a failed CONFIGURE prints when the framework is missing: skip
+#   MISSING    what a failed step prints when the framework is missing: skip
 #   RUN        the command, run in the example's folder
 #   PASSED, FAILED (a list, added up), TOTAL (passed is TOTAL less FAILED):
 #              the runner's closing line, each a regex whose \1 is a number
@@ -95,7 +95,7 @@ example_runner(
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 60 ONCE MISSING "GTest"
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 60 ONCE MISSING "Could NOT find GTest"
     CONFIGURE ${tool} -S ${example} -B ${shared}
     BUILD ${tool} --build ${shared}
     RUN ${env} ${shared}/std_streams_test
