@@ -9,7 +9,7 @@ LEAST_MS=4900
 MOST_MS=6000
 # Every test gives up at twice the longest run it accepts, and kills the child.
 GIVE_UP_S=12
-# Killed during the wait, it ends at once: here within 16 ms of the signal,
+# Killed during the wait, it ends at once: here within 120 ms of the signal,
 # with 24 at once on 2 busy cores. The rest is room for a slower parent;
 # a 2 s late end fails.
 ENDS_WITHIN_MS=500

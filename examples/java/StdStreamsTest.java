@@ -36,7 +36,7 @@ class StdStreamsTest {
     static final long LEAST_MS = 4900, MOST_MS = 6000;
     // Every test gives up at twice the longest run it accepts, and kills the child.
     static final long GIVE_UP_MS = 12000;
-    // Killed during the wait, it ends at once: here within 20 ms of the signal,
+    // Killed during the wait, it ends at once: here within 98 ms of the signal,
     // with 24 at once on 2 busy cores. The rest is room for a slower parent;
     // a 2 s late end fails.
     static final long ENDS_WITHIN_MS = 500;

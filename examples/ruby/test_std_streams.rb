@@ -16,7 +16,7 @@ class StdStreamsTest < Minitest::Test
   MOST_S = 6.0
   # Every test gives up at twice the longest run it accepts, and kills the child.
   GIVE_UP_S = 12
-  # Killed during the wait, it ends at once: here within 15 ms of the signal,
+  # Killed during the wait, it ends at once: here within 54 ms of the signal,
   # with 24 at once on 2 busy cores. The rest is room for a slower parent;
   # a 2 s late end fails.
   ENDS_WITHIN_S = 0.5

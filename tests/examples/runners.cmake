@@ -95,7 +95,7 @@ example_runner(
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 60 ONCE MISSING "Could NOT find GTest"
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 ONCE MISSING "Could NOT find GTest"
     CONFIGURE ${tool} -S ${example} -B ${shared}
     BUILD ${tool} --build ${shared}
     RUN ${env} ${shared}/std_streams_test
@@ -105,7 +105,7 @@ example_runner(
 # build tool stands between the test and its child.
 set(junit_console /usr/share/java/junit-platform-console-standalone.jar)
 example_runner(
-    NAME java PROGRAM java HINTS /usr/bin WITH javac PACKAGE "openjdk-17-jdk-headless junit5" WITHIN_S 40 ONCE
+    NAME java PROGRAM java HINTS /usr/bin WITH javac PACKAGE "openjdk-17-jdk-headless junit5" WITHIN_S 55 ONCE
     MISSING "package org[.]junit"
     BUILD ${with_javac} -d ${shared}/classes -cp ${junit_console} ${example}/StdStreamsTest.java
     RUN ${env} ${tool} -jar ${junit_console} -cp ${shared}/classes --select-class StdStreamsTest
@@ -113,13 +113,13 @@ example_runner(
     PASSED "([0-9]+) tests successful" FAILED "([0-9]+) tests failed"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 40
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 30
     NEEDS ${tool} -e "require 'minitest'"
     RUN ${env} ${tool} ${example}/test_std_streams.rb
     TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
 )
 example_runner(
-    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60
+    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 55
     RUN ${env} ${tool} --tap ${example}
     PASS_EACH "\nok " FAIL_EACH "\nnot ok "
 )
