@@ -20,7 +20,8 @@
 #   COUNTS     wrong child and count, where it differs from the list below
 # The commands may use ${env} (the environment that names the program),
 # ${tool} (the runner's program), ${tool_dir}, ${example} (its folder),
-# ${WORK_DIR} (the run's own folder) and ${PREFIX} (where it is installed).
+# ${WORK_DIR} (the run's own folder), ${shared} (the build of a row marked ONCE)
+# and ${PREFIX} (where it is installed).
 
 # The kept wrong children every example runs against, what the test says,
 # and the count of a three-test example that notices: the one test that
