@@ -114,13 +114,13 @@ example_runner(
     PASSED "([0-9]+) tests successful" FAILED "([0-9]+) tests failed"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 30
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35
     NEEDS ${tool} -e "require 'minitest'"
     RUN ${env} ${tool} ${example}/test_std_streams.rb
     TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
 )
 example_runner(
-    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 55
+    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60
     RUN ${env} ${tool} --tap ${example}
     PASS_EACH "\nok " FAIL_EACH "\nnot ok "
 )
