@@ -1,0 +1,97 @@
+#!/usr/bin/env bats
+# std-streams as the child process of bats tests.
+#
+# Names the program by the variable STD_STREAMS, else finds std-streams on PATH.
+# Run with: bats examples/bats
+
+# Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
+LEAST_MS=4900
+MOST_MS=6000
+# Every test gives up at twice the longest run it accepts, and kills the child.
+GIVE_UP_S=12
+# Killed during the wait, it ends at once: here within 120 ms of the signal,
+# with 24 at once on 2 busy cores. The rest is room for a slower parent;
+# a 2 s late end fails.
+ENDS_WITHIN_MS=500
+
+setup() {
+    program=${STD_STREAMS:-std-streams}
+    child=""
+}
+
+# However the test ends, a child it started in the background is killed and
+# reaped: a shell forgets neither, but nothing ends it by itself.
+teardown() {
+    if [ -n "$child" ]; then
+        kill -KILL "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
+}
+
+now_us() {
+    echo "${EPOCHREALTIME/[.,]/}"
+}
+
+# Runs the program to its end with the redirections given; at GIVE_UP_S
+# timeout kills it, and reaps it, as it does on every other way out.
+run_it() {
+    code=0
+    timeout -s KILL "$GIVE_UP_S" "$program" </dev/null "$@" || code=$?
+    if [ "$code" -eq 137 ]; then
+        echo "still running after $GIVE_UP_S s: killed"
+        return 1
+    fi
+}
+
+# The exact bytes: cmp reports the first that differs.
+holds() {
+    printf "$1" | cmp - "$2"
+}
+
+@test "each stream gets its line and it exits 0 after the wait" {
+    local out=$BATS_TEST_TMPDIR/out err=$BATS_TEST_TMPDIR/err
+    local start ms
+    start=$(now_us)
+    run_it >"$out" 2>"$err"
+    ms=$((($(now_us) - start) / 1000))
+    holds 'std::cout\n' "$out"
+    holds 'std::cerr\n' "$err"
+    [ "$code" -eq 0 ] || { echo "exit status $code, want 0"; false; }
+    [ "$ms" -ge "$LEAST_MS" ] && [ "$ms" -le "$MOST_MS" ] || { echo "took $ms ms, want $LEAST_MS to $MOST_MS"; false; }
+}
+
+@test "one file for both streams gets the cout line first" {
+    local both=$BATS_TEST_TMPDIR/both
+    run_it >"$both" 2>&1
+    holds 'std::cout\nstd::cerr\n' "$both"
+}
+
+@test "terminate during the wait ends it at once" {
+    local fifo=$BATS_TEST_TMPDIR/err fd line sent ms
+    mkfifo "$fifo"
+    # Opened for reading and writing, the fifo never blocks the open, even
+    # if the program never starts.
+    exec {fd}<>"$fifo"
+    # Without bats's own descriptor 3, which bats waits on to its end.
+    "$program" </dev/null >/dev/null 2>&"$fd" 3>&- {fd}>&- &
+    child=$!
+    # read takes the whole line, however it comes, and gives up in time.
+    read -r -t "$GIVE_UP_S" line <&"$fd" || { echo "no cerr line within $GIVE_UP_S s"; false; }
+    exec {fd}>&-
+    [ "$line" = "std::cerr" ] || { echo "cerr line '$line', want 'std::cerr'"; false; } # the wait has begun
+    sent=$(now_us)
+    kill -TERM "$child"
+    # The shell reaps its child as it ends; until then kill -0 finds it.
+    while kill -0 "$child" 2>/dev/null; do
+        ms=$((($(now_us) - sent) / 1000))
+        [ "$ms" -le "$ENDS_WITHIN_MS" ] || { echo "still running $ENDS_WITHIN_MS ms after it was told to end"; false; }
+        sleep 0.001
+    done
+    ms=$((($(now_us) - sent) / 1000))
+    [ "$ms" -le "$ENDS_WITHIN_MS" ] || { echo "ended $ms ms after it was told to"; false; }
+    code=0
+    wait "$child" || code=$?
+    child=""
+    # 128 + 15: killed by SIGTERM (the shell cannot tell it from an exit with 143).
+    [ "$code" -eq 143 ] || { echo "exit status $code, want 143, killed by SIGTERM"; false; }
+}
