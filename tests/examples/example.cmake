@@ -54,8 +54,10 @@ macro(prepare)
         if(NOT runner_${step})
             continue()
         endif()
-        execute_process(COMMAND ${runner_${step}} WORKING_DIRECTORY ${example} RESULT_VARIABLE failed OUTPUT_VARIABLE out
-                        ERROR_VARIABLE out TIMEOUT 150)
+        execute_process(
+            COMMAND ${runner_${step}} WORKING_DIRECTORY ${example} RESULT_VARIABLE failed OUTPUT_VARIABLE out
+            ERROR_VARIABLE out TIMEOUT 150
+        )
         if(failed AND runner_MISSING AND out MATCHES "${runner_MISSING}")
             message("${out}")
             skip("the ${EXAMPLE} example needs its test framework: install ${runner_PACKAGE}")
@@ -93,8 +95,10 @@ if(PROGRAM)
     list(APPEND env STD_STREAMS=${program})
 else()
     set(program ${PREFIX}/bin/std-streams)
-    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET
-                    RESULT_VARIABLE failed TIMEOUT 60)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE failed
+        TIMEOUT 60
+    )
     expect("installing the program for the example" "0" "${failed}")
     list(APPEND env --unset=STD_STREAMS "PATH=${PREFIX}/bin:$ENV{PATH}")
 endif()
@@ -105,8 +109,10 @@ else()
 endif()
 
 string(TIMESTAMP start "%s%f")
-execute_process(COMMAND ${runner_RUN} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out
-                ERROR_VARIABLE out TIMEOUT ${WITHIN_S})
+execute_process(
+    COMMAND ${runner_RUN} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out
+    TIMEOUT ${WITHIN_S}
+)
 string(TIMESTAMP end "%s%f")
 math(EXPR ms "(${end} - ${start}) / 1000")
 message("${out}")

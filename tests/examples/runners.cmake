@@ -27,15 +27,31 @@
 # and the count of a three-test example that notices: the one test that
 # holds the broken promise fails.
 set(example_wrong_children
-    waits-4s "fails against a program that waits 4 s" "2 passed, 1 failed"
-    waits-7s "fails against a program that waits 7 s" "2 passed, 1 failed"
-    cerr-first "fails against a program that writes the cerr line first" "2 passed, 1 failed"
+    waits-4s
+    "fails against a program that waits 4 s"
+    "2 passed, 1 failed"
+    waits-7s
+    "fails against a program that waits 7 s"
+    "2 passed, 1 failed"
+    cerr-first
+    "fails against a program that writes the cerr line first"
+    "2 passed, 1 failed"
     # Each line in many reads: an example that reads once and checks what it read fails.
-    bytewise "passes against a program that writes its lines a byte at a time" "3 passed, 0 failed"
-    exits-1 "fails against a program that exits 1" "2 passed, 1 failed"
-    ignores-sigterm "fails in time against a program that ignores SIGTERM, leaving nothing running" "0 passed, 3 failed"
-    sigterm-2s-late "fails against a program that dies of SIGTERM 2 s late" "2 passed, 1 failed"
-    sigterm-exits-0 "fails against a program that exits 0 at once on SIGTERM" "2 passed, 1 failed"
+    bytewise
+    "passes against a program that writes its lines a byte at a time"
+    "3 passed, 0 failed"
+    exits-1
+    "fails against a program that exits 1"
+    "2 passed, 1 failed"
+    ignores-sigterm
+    "fails in time against a program that ignores SIGTERM, leaving nothing running"
+    "0 passed, 3 failed"
+    sigterm-2s-late
+    "fails against a program that dies of SIGTERM 2 s late"
+    "2 passed, 1 failed"
+    sigterm-exits-0
+    "fails against a program that exits 0 at once on SIGTERM"
+    "2 passed, 1 failed"
 )
 
 set(example_runners "")
@@ -60,69 +76,172 @@ function(example_runner)
 endfunction()
 
 example_runner(
-    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75
-    NEEDS ${tool} -c "import pytest"
-    RUN ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example}
-    PASSED "([0-9]+) passed" FAILED "([0-9]+) failed"
+    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75 NEEDS ${tool} -c "import pytest" RUN
+    ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED "([0-9]+) passed"
+    FAILED "([0-9]+) failed"
 )
 example_runner(
-    NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75
-    RUN ${env} ${tool} --test ${example}/std-streams.test.js
-    PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
+    NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 RUN ${env} ${tool} --test
+    ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
 )
 # Offline, with the caches in the work folder.
 example_runner(
-    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 45
-    BUILD ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACHE=${WORK_DIR}/cache GOPATH=${WORK_DIR}/path
-          ${tool} test -count=1 -run "^$" ./...
-    RUN ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACHE=${WORK_DIR}/cache GOPATH=${WORK_DIR}/path
-        ${tool} test -count=1 -v ./...
-    PASS_EACH "--- PASS: " FAIL_EACH "--- FAIL: "
-    COUNTS exits-1 "1 passed, 2 failed" # its order test asserts the status too
+    NAME
+    go
+    PROGRAM
+    go
+    HINTS
+    /usr/lib/go/bin
+    /usr/bin
+    PACKAGE
+    golang-go
+    WITHIN_S
+    45
+    BUILD
+    ${env}
+    GOPROXY=off
+    GOFLAGS=
+    GOTOOLCHAIN=local
+    GOTELEMETRY=off
+    GOCACHE=${WORK_DIR}/cache
+    GOPATH=${WORK_DIR}/path
+    ${tool}
+    test
+    -count=1
+    -run
+    "^$"
+    ./...
+    RUN
+    ${env}
+    GOPROXY=off
+    GOFLAGS=
+    GOTOOLCHAIN=local
+    GOTELEMETRY=off
+    GOCACHE=${WORK_DIR}/cache
+    GOPATH=${WORK_DIR}/path
+    ${tool}
+    test
+    -count=1
+    -v
+    ./...
+    PASS_EACH
+    "--- PASS: "
+    FAIL_EACH
+    "--- FAIL: "
+    COUNTS
+    exits-1
+    "1 passed, 2 failed" # its order test asserts the status too
 )
 example_runner(
-    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 30
-    BUILD ${env} CARGO_HOME=${WORK_DIR}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked --manifest-path
-          ${example}/Cargo.toml --target-dir ${WORK_DIR}/target --test std_streams --no-run
-    RUN ${env} CARGO_HOME=${WORK_DIR}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked --manifest-path
-        ${example}/Cargo.toml --target-dir ${WORK_DIR}/target --test std_streams
-    PASSED "test result: [A-Za-z]+[.] ([0-9]+) passed" FAILED "passed; ([0-9]+) failed"
-    COUNTS exits-1 "1 passed, 2 failed" # its order test asserts the status too
+    NAME
+    rust
+    PROGRAM
+    cargo
+    HINTS
+    /usr/bin
+    WITH
+    rustc
+    PACKAGE
+    cargo
+    WITHIN_S
+    30
+    BUILD
+    ${env}
+    CARGO_HOME=${WORK_DIR}/cargo-home
+    RUSTC=${with_rustc}
+    ${tool}
+    test
+    --offline
+    --locked
+    --manifest-path
+    ${example}/Cargo.toml
+    --target-dir
+    ${WORK_DIR}/target
+    --test
+    std_streams
+    --no-run
+    RUN
+    ${env}
+    CARGO_HOME=${WORK_DIR}/cargo-home
+    RUSTC=${with_rustc}
+    ${tool}
+    test
+    --offline
+    --locked
+    --manifest-path
+    ${example}/Cargo.toml
+    --target-dir
+    ${WORK_DIR}/target
+    --test
+    std_streams
+    PASSED
+    "test result: [A-Za-z]+[.] ([0-9]+) passed"
+    FAILED
+    "passed; ([0-9]+) failed"
+    COUNTS
+    exits-1
+    "1 passed, 2 failed" # its order test asserts the status too
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(
-    NAME cmake PACKAGE cmake WITHIN_S 30
-    CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D CMAKE_PREFIX_PATH=${PREFIX}
-    RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure
-    TOTAL "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
+    NAME cmake PACKAGE cmake WITHIN_S 30 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
+    CMAKE_PREFIX_PATH=${PREFIX} RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure TOTAL
+    "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 ONCE MISSING "Could NOT find GTest"
-    CONFIGURE ${tool} -S ${example} -B ${shared}
-    BUILD ${tool} --build ${shared}
-    RUN ${env} ${shared}/std_streams_test
-    PASSED "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S ${example} -B
+    ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
+    "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
 )
 # JUnit's console launcher from Debian's junit5, which holds JUnit whole: no
 # build tool stands between the test and its child.
 set(junit_console /usr/share/java/junit-platform-console-standalone.jar)
 example_runner(
-    NAME java PROGRAM java HINTS /usr/bin WITH javac PACKAGE "openjdk-17-jdk-headless junit5" WITHIN_S 55 ONCE
-    MISSING "package org[.]junit"
-    BUILD ${with_javac} -d ${shared}/classes -cp ${junit_console} ${example}/StdStreamsTest.java
-    RUN ${env} ${tool} -jar ${junit_console} -cp ${shared}/classes --select-class StdStreamsTest
-        --config=junit.jupiter.execution.parallel.enabled=true --disable-banner --disable-ansi-colors
-    PASSED "([0-9]+) tests successful" FAILED "([0-9]+) tests failed"
+    NAME
+    java
+    PROGRAM
+    java
+    HINTS
+    /usr/bin
+    WITH
+    javac
+    PACKAGE
+    "openjdk-17-jdk-headless junit5"
+    WITHIN_S
+    55
+    ONCE
+    MISSING
+    "package org[.]junit"
+    BUILD
+    ${with_javac}
+    -d
+    ${shared}/classes
+    -cp
+    ${junit_console}
+    ${example}/StdStreamsTest.java
+    RUN
+    ${env}
+    ${tool}
+    -jar
+    ${junit_console}
+    -cp
+    ${shared}/classes
+    --select-class
+    StdStreamsTest
+    --config=junit.jupiter.execution.parallel.enabled=true
+    --disable-banner
+    --disable-ansi-colors
+    PASSED
+    "([0-9]+) tests successful"
+    FAILED
+    "([0-9]+) tests failed"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35
-    NEEDS ${tool} -e "require 'minitest'"
-    RUN ${env} ${tool} ${example}/test_std_streams.rb
-    TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 NEEDS ${tool} -e "require 'minitest'" RUN
+    ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
 )
 example_runner(
-    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60
-    RUN ${env} ${tool} --tap ${example}
-    PASS_EACH "\nok " FAIL_EACH "\nnot ok "
+    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60 RUN ${env} ${tool} --tap ${example} PASS_EACH
+    "\nok " FAIL_EACH "\nnot ok "
 )
