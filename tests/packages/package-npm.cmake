@@ -112,11 +112,10 @@ function(required_path package platform)
     set(variable --unset=STD_STREAMS)
     set(script "try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }")
     if(ARGV3 STREQUAL "after")
-        set(script "let s; try { s = require('std-streams') } catch (e) { console.log('require: ' + e.message); return }"
-                   " process.env.STD_STREAMS = '${ARGV2}';"
-                   " try { console.log(s.path) } catch (e) { console.log(e.message) }")
-        string(CONCAT script ${script})
-        set(script "(() => { ${script} })()")
+        # Lines, not semicolons, which a CMake list would take for its own.
+        string(CONCAT script "let s\ntry { s = require('std-streams') } catch (e) { console.log('require: ' + e.message)\n"
+                      "process.exit() }\nprocess.env.STD_STREAMS = '${ARGV2}'\n"
+                      "try { console.log(s.path) } catch (e) { console.log(e.message) }")
     elseif(DEFINED ARGV2)
         set(variable STD_STREAMS=${ARGV2})
     endif()
@@ -270,6 +269,9 @@ function(check_platforms)
     endif()
     set(found "")
     string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")
+    if(NOT PLATFORMS MATCHES "^[|]")
+        set(PLATFORMS "|${PLATFORMS}") # one row may come without its "|"
+    endif()
     foreach(row IN LISTS rows)
         string(REGEX REPLACE "=[^=]*$" "" platform "${row}")
         if(platform MATCHES "^(.+) STD_STREAMS=(.*) after require$")
