@@ -30,11 +30,18 @@ fault() {
     fi
 }
 
-out=$("$@" 2>&1)
+# The streams stay apart: the driver's listing is read from its standard
+# output alone, whatever Wine writes to standard error.
+err=$(mktemp) || exit 1
+out=$("$@" 2>"$err")
 status=$?
-printf '%s\n' "$out"
+errors=$(cat "$err")
+rm -f "$err"
+[ -z "$out" ] || printf '%s\n' "$out"
+[ -z "$errors" ] || printf '%s\n' "$errors" >&2
 case $status in 0 | 77) exit $status ;; esac
-why=$(fault "$out")
+why=$(fault "$out
+$errors")
 [ -n "$why" ] || exit $status
 echo "re-run: $why"
 "$@"

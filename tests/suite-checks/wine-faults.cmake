@@ -34,4 +34,9 @@ while(rows)
     expect("the status of a case run as ${run_as}" "${status}" "${got}")
     expect("what the wrapper re-ran a case run as ${run_as} for" "${said}" "${reruns}")
 endwhile()
+# What Wine writes to standard error stays there: the driver's listing is
+# read from its standard output alone.
+execute_process(COMMAND sh ${WRAPPER} sh -c "echo a case; echo 'wine: created the configuration directory' >&2"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+expect("the wrapper's standard output, Wine's message on standard error" "a case\n" "${out}")
 file(REMOVE_RECURSE ${WORK_DIR})
