@@ -16,7 +16,9 @@
 #              the runner's closing line, each a regex whose \1 is a number
 #   PASS_EACH, FAIL_EACH  a regex matched once per passed or failed test
 #   WITHIN_S   the runner's bound in seconds, twice the longest run measured on
-#              2 busy cores (doc/developing.md, Measured spreads)
+#              2 busy cores (doc/records.md, Measured spreads)
+#   WORST_S    that longest run, in seconds: runner-bounds.cmake holds the
+#              bound to at least twice it and at most 10 s more
 #   COUNTS     wrong child and count, where it differs from the list below
 # The commands may use ${env} (the environment that names the program),
 # ${tool} (the runner's program), ${tool_dir}, ${example} (its folder),
@@ -57,12 +59,12 @@ set(example_wrong_children
 set(example_runners "")
 function(example_runner)
     cmake_parse_arguments(
-        PARSE_ARGV 0 row "ONCE" "NAME;PACKAGE;MISSING;WITHIN_S;TOTAL;PASS_EACH;FAIL_EACH"
+        PARSE_ARGV 0 row "ONCE" "NAME;PACKAGE;MISSING;WITHIN_S;WORST_S;TOTAL;PASS_EACH;FAIL_EACH"
         "PROGRAM;HINTS;WITH;NEEDS;CONFIGURE;BUILD;RUN;PASSED;FAILED;COUNTS"
     )
     if(NOT CMAKE_SCRIPT_MODE_FILE)
         set(example_runners ${example_runners} ${row_NAME} PARENT_SCOPE)
-        foreach(column IN ITEMS PROGRAM HINTS WITH PACKAGE WITHIN_S COUNTS ONCE)
+        foreach(column IN ITEMS PROGRAM HINTS WITH PACKAGE WITHIN_S WORST_S COUNTS ONCE)
             set(runner_${row_NAME}_${column} "${row_${column}}" PARENT_SCOPE)
         endforeach()
         return()
@@ -76,12 +78,12 @@ function(example_runner)
 endfunction()
 
 example_runner(
-    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75 NEEDS ${tool} -c "import pytest" RUN
+    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75 WORST_S 36.6 NEEDS ${tool} -c "import pytest" RUN
     ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED "([0-9]+) passed"
     FAILED "([0-9]+) failed"
 )
 example_runner(
-    NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 RUN ${env} ${tool} --test
+    NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 WORST_S 33.6 RUN ${env} ${tool} --test
     ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
 )
 # Offline, with the caches in the work folder.
@@ -96,7 +98,7 @@ example_runner(
     PACKAGE
     golang-go
     WITHIN_S
-    45
+    45 WORST_S 19.7
     BUILD
     ${env}
     GOPROXY=off
@@ -144,7 +146,7 @@ example_runner(
     PACKAGE
     cargo
     WITHIN_S
-    30
+    30 WORST_S 13.6
     BUILD
     ${env}
     CARGO_HOME=${WORK_DIR}/cargo-home
@@ -184,13 +186,13 @@ example_runner(
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(
-    NAME cmake PACKAGE cmake WITHIN_S 30 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
+    NAME cmake PACKAGE cmake WITHIN_S 30 WORST_S 15.0 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
     CMAKE_PREFIX_PATH=${PREFIX} RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure TOTAL
     "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S ${example} -B
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 WORST_S 24.7 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S ${example} -B
     ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
     "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
 )
@@ -209,7 +211,7 @@ example_runner(
     PACKAGE
     "openjdk-17-jdk-headless junit5"
     WITHIN_S
-    55
+    55 WORST_S 25.3
     ONCE
     MISSING
     "package org[.]junit"
@@ -238,10 +240,10 @@ example_runner(
     "([0-9]+) tests failed"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 NEEDS ${tool} -e "require 'minitest'" RUN
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e "require 'minitest'" RUN
     ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
 )
 example_runner(
-    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60 RUN ${env} ${tool} --tap ${example} PASS_EACH
+    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60 WORST_S 29.1 RUN ${env} ${tool} --tap ${example} PASS_EACH
     "\nok " FAIL_EACH "\nnot ok "
 )

@@ -45,6 +45,14 @@ image_check(
     NAME linker WHEN windows TOOL objdump DUMP -p EXE READ windows_linker
     WHAT "the linker the layout line names, against the one that linked the program"
 )
+# lld drops what nothing refers to, among it the C++ library's file streams,
+# whose type names go with them; GNU ld, or lld without --gc-sections, keeps
+# them. The expectation is what the layout line configure printed says.
+image_check(
+    NAME dropped WHEN windows TOOL none READ windows_dropped
+    TEST "the program keeps no unused sections where the layout line says they were dropped"
+    WHAT "unused sections, as the layout line says, against the file stream type names the program holds"
+)
 image_check(
     NAME version WHEN windows TOOL none READ version_resource WHAT "file and product version, product name"
     EXPECT "${facts_version}.0;${facts_version}.0;std-streams"

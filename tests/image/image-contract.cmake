@@ -165,6 +165,34 @@ function(read_windows_linker)
     set(expected "${program}" PARENT_SCOPE)
 endfunction()
 
+# A program that opens no file holds no file stream's type name once the
+# sections nothing refers to are dropped (a hex dump: a match at an odd
+# offset straddles two bytes).
+function(read_windows_dropped)
+    string(HEX "St13basic_fstreamIcSt11char_traitsIcEE" name)
+    set(program "unused sections dropped")
+    set(base 0)
+    string(FIND "${dump}" "${name}" at)
+    while(NOT at EQUAL -1)
+        math(EXPR at "${base} + ${at}")
+        math(EXPR odd "${at} % 2")
+        if(NOT odd)
+            set(program "unused sections kept")
+            break()
+        endif()
+        math(EXPR base "${at} + 1")
+        string(SUBSTRING "${dump}" ${base} -1 rest)
+        string(FIND "${rest}" "${name}" at)
+    endwhile()
+    set(line "unused sections kept")
+    if(LAYOUT MATCHES "unused sections dropped")
+        set(line "unused sections dropped")
+    endif()
+    message(STATUS "layout line: ${LAYOUT}")
+    set(actual "${line}" PARENT_SCOPE)
+    set(expected "${program}" PARENT_SCOPE)
+endfunction()
+
 # The fixed part of the version resource starts with its signature,
 # 0xFEEF04BD; the file version, then the product version, and then
 # "ProductName" and "std-streams" in UTF-16.

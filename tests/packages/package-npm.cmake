@@ -109,16 +109,22 @@ endfunction()
 
 # Sets `path` to require('std-streams').path in the project of PACKAGE, as
 # node says it on the platform PLATFORM ("" for this one), or to its error;
-# ARGV2, if given, is the value of STD_STREAMS.
+# ARGV2, if given, is the value of STD_STREAMS, which ARGV3 "after" sets
+# only once the package is loaded, as a test file may.
 function(required_path package platform)
     pretend("${platform}" options)
     set(variable --unset=STD_STREAMS)
-    if(DEFINED ARGV2)
+    set(script "try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }")
+    if(ARGV3 STREQUAL "after")
+        # Lines, not semicolons, which a CMake list would take for its own.
+        string(CONCAT script "let s\ntry { s = require('std-streams') } catch (e) { console.log('require: ' + e.message)\n"
+                      "process.exit() }\nprocess.env.STD_STREAMS = '${ARGV2}'\n"
+                      "try { console.log(s.path) } catch (e) { console.log(e.message) }")
+    elseif(DEFINED ARGV2)
         set(variable STD_STREAMS=${ARGV2})
     endif()
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env ${variable} "NODE_OPTIONS=${options}" ${NODE} -e
-                "try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }"
+        COMMAND ${CMAKE_COMMAND} -E env ${variable} "NODE_OPTIONS=${options}" ${NODE} -e "${script}"
         WORKING_DIRECTORY ${package}/../.. OUTPUT_VARIABLE out ERROR_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE
     )
     set(path "${out}" PARENT_SCOPE)
@@ -256,16 +262,31 @@ function(check_failing_gzip)
     file(REMOVE_RECURSE ${WORK_DIR})
 endfunction()
 
-# PLATFORMS: "<platform>[ STD_STREAMS=<value>]=<what require() gives
-# there>", each after a "|".
+# PLATFORMS: "<platform>[ STD_STREAMS=<value>[ after require]]=<what
+# require() gives there>", each after a "|". THROWS_AT_REQUIRE=ON: the
+# installed package throws as it loads, not as its path is asked for.
 function(check_platforms)
     need_npm()
     install_package(project)
+    if(THROWS_AT_REQUIRE)
+        file(READ ${package}/index.js js)
+        set(line "const platform = `\${process.platform}-\${process.arch}`;\n")
+        string(REPLACE "${line}" "${line}if (!(platform in programs) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n" broken "${js}")
+        if(js STREQUAL broken)
+            message(FATAL_ERROR "${package}/index.js no longer holds the line the broken copy is made at:\n${line}")
+        endif()
+        file(WRITE ${package}/index.js "${broken}")
+    endif()
     set(found "")
     string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")
+    if(NOT PLATFORMS MATCHES "^[|]")
+        set(PLATFORMS "|${PLATFORMS}") # one row may come without its "|"
+    endif()
     foreach(row IN LISTS rows)
         string(REGEX REPLACE "=[^=]*$" "" platform "${row}")
-        if(platform MATCHES "^(.+) STD_STREAMS=(.*)$")
+        if(platform MATCHES "^(.+) STD_STREAMS=(.*) after require$")
+            required_path(${package} ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" after)
+        elseif(platform MATCHES "^(.+) STD_STREAMS=(.*)$")
             required_path(${package} ${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
         else()
             required_path(${package} ${platform})

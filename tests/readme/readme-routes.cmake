@@ -231,6 +231,23 @@ set(env ${CMAKE_COMMAND} -E env --unset=STD_STREAMS --unset=WINEPREFIX --unset=W
 if(NOT DEFINED ENV{RUSTUP_HOME} AND EXISTS "$ENV{HOME}/.rustup")
     list(APPEND env RUSTUP_HOME=$ENV{HOME}/.rustup)
 endif()
+# The python3 the route's shell finds is the one the reader's PATH gives
+# first: the venv without pytest where that is asked for.
+set(reader_python3 none)
+if(NO_PYTEST)
+    set(reader_python3 ${WORK_DIR}/no-pytest/bin/python3)
+else()
+    string(REPLACE ":" ";" folders "$ENV{PATH}")
+    foreach(folder IN LISTS folders)
+        if(EXISTS ${folder}/python3 AND NOT IS_DIRECTORY ${folder}/python3)
+            set(reader_python3 ${folder}/python3)
+            break()
+        endif()
+    endforeach()
+endif()
+execute_process(COMMAND ${env} sh -c "command -v python3 || echo none" OUTPUT_VARIABLE route_python3
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+expect("the python3 the ${kind}'s shell finds first on its PATH" "${reader_python3}" "${route_python3}")
 
 # Stops the Wine server of the routes' prefix, if one runs, and Wine's own
 # processes with it, so that a failed route leaves nothing behind; sets

@@ -29,7 +29,7 @@ function(check_gnu_ld)
     expect("the layout configure chose" "std-streams layout: GNU ld (lld not used)" "${layout}")
     run(${CMAKE_COMMAND} --build ${build})
     string(REPLACE "std-streams layout: " "" layout "${layout}")
-    foreach(row IN ITEMS linker imports mitigations version stripped)
+    foreach(row IN ITEMS linker dropped imports mitigations version stripped)
         run(${CMAKE_COMMAND} -D DUMP=${DUMP} -D EXE=${build}/std-streams.exe -D CHECK=${row} "-D LAYOUT=${layout}" -P
             ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
         )
@@ -40,6 +40,14 @@ function(check_gnu_ld)
         RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
     )
     expect("the linker check of a GNU ld program whose line names lld fails" "1" "${failed}")
+    # It keeps the sections nothing refers to, as lld without --gc-sections does.
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -D EXE=${build}/std-streams.exe -D CHECK=dropped "-D LAYOUT=lld, unused sections dropped"
+                -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
+        RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
+    )
+    expect("the unused sections check of a program that keeps them, whose line says they were dropped, fails" "1"
+           "${failed}")
     set(EMULATOR ${WINE})
     expect_run("what it writes and returns under Wine" ${build}/std-streams.exe)
     file(REMOVE_RECURSE ${WORK_DIR})

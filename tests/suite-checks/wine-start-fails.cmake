@@ -2,7 +2,8 @@
 # Readies a Wine prefix with a wineboot that fails once the server is up, and
 # with one that hangs, and runs a command that fails under a prefix readied
 # as the tests ready it: each must fail, and leave no server of its prefix
-# running.
+# running; and that a run sent SIGTERM stops its server and removes its
+# prefix, which a copy of the script without its TERM trap fails to.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
 if(NOT WINESERVER)
     message("skip - needs wineserver: install wine")
@@ -40,4 +41,44 @@ while(rows)
     expect("the status of ${what}" "${wanted}" "${status}")
     expect("wineserver -k after ${what} (1: no server of the prefix left running)" "1" "${none}")
 endwhile()
+
+# A run sent SIGTERM as its command runs, as a job's whole process group is
+# when it is cancelled, stops its server and removes its prefix; a copy of
+# the script without its TERM trap is seen to leave them.
+file(READ ${WINE_PREFIX_SH} script)
+string(REPLACE "    trap 'exit 143' TERM\n" "" untrapped "${script}")
+if(untrapped STREQUAL script)
+    message(FATAL_ERROR "${WINE_PREFIX_SH} no longer holds the TERM trap the kept copy is made without")
+endif()
+file(WRITE ${WORK_DIR}/untrapped.sh "${untrapped}")
+set(terminated [=[
+pidfile=$2.pid
+setsid sh "$1" run "$2" sh -c 'echo $$ >"$0"; exec sleep 600' "$pidfile" &
+run=$!
+waited=0
+while [ ! -s "$pidfile" ] && [ "$waited" -lt 3000 ] && kill -0 "$run" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+kill -TERM "-$run"
+wait "$run"
+status=$?
+kill -KILL "$(cat "$pidfile")" 2>/dev/null
+exit "$status"
+]=])
+set(found "")
+foreach(run IN ITEMS ${WINE_PREFIX_SH} ${WORK_DIR}/untrapped.sh)
+    math(EXPR n "${n} + 1")
+    set(prefix ${WORK_DIR}/prefix-${n})
+    execute_process(COMMAND sh -c "${terminated}" sh ${run} ${prefix} RESULT_VARIABLE status TIMEOUT 400)
+    execute_process(COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET
+                    TIMEOUT 60)
+    set(left removed)
+    if(EXISTS ${prefix})
+        set(left left)
+    endif()
+    list(APPEND found "${status}, server ${none}, prefix ${left}")
+endforeach()
+expect("a run sent SIGTERM, then its copy without the TERM trap: status, wineserver -k (1: none left), prefix"
+       "143, server 1, prefix removed;143, server 0, prefix left" "${found}")
 file(REMOVE_RECURSE ${WORK_DIR})

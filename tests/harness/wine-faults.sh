@@ -1,0 +1,47 @@
+#!/bin/sh
+# wine-faults.sh COMMAND...: runs one case under Wine, and once more where
+# Wine itself failed in a way only Wine fails, saying so on a line
+# `re-run: <Wine's fault>`; the second run's status stands. Nothing else is
+# run again: a case that broke a check fails on its first run.
+#   - Wine's loader asserts as the process ends, every check having passed;
+#   - Wine refuses to start the child with error 1359 (an internal error),
+#     the case's only failure;
+#   - Wine ends the driver before it writes anything, with Wine's own message.
+fault() {
+    case "$1" in
+    *"Inconsistency detected by ld.so:"*)
+        case "$1" in
+        *"FAIL - "*) ;;
+        *"ok   - "*)
+            echo "Wine's loader failed as the case ended ($(printf '%s\n' "$1" | grep -m1 'Inconsistency detected by ld.so:'))"
+            return
+            ;;
+        esac
+        ;;
+    esac
+    fails=$(printf '%s\n' "$1" | grep -c '^FAIL - ')
+    if [ "$fails" -eq 1 ] && printf '%s\n' "$1" | grep -q '^FAIL - the child starts$' \
+        && printf '%s\n' "$1" | grep -q '^ *actual: *cannot run .*: error 1359$'; then
+        echo "Wine could not start the child (error 1359)"
+        return
+    fi
+    if ! printf '%s\n' "$1" | grep -q '^case: ' && printf '%s\n' "$1" | grep -q '^wine\( client error\)\{0,1\}: '; then
+        echo "Wine ended the driver before its first write ($(printf '%s\n' "$1" | grep -m1 '^wine'))"
+    fi
+}
+
+# The streams stay apart: the driver's listing is read from its standard
+# output alone, whatever Wine writes to standard error.
+err=$(mktemp) || exit 1
+out=$("$@" 2>"$err")
+status=$?
+errors=$(cat "$err")
+rm -f "$err"
+[ -z "$out" ] || printf '%s\n' "$out"
+[ -z "$errors" ] || printf '%s\n' "$errors" >&2
+case $status in 0 | 77) exit $status ;; esac
+why=$(fault "$out
+$errors")
+[ -n "$why" ] || exit $status
+echo "re-run: $why"
+"$@"

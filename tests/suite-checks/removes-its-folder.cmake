@@ -1,0 +1,29 @@
+# cmake -D FAILS_WITH=... -D WORK_DIR=... -P removes-its-folder.cmake
+# A check that passes removes what it made: fails-with.cmake, run on a
+# broken input that fails as it must after making its work folder, leaves
+# no folder; a copy of it that keeps its folder is seen to.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(READ ${FAILS_WITH} script)
+set(removal "file(REMOVE_RECURSE \${WORK_DIR})\nmessage(\"ok   - it failed as it must")
+string(REPLACE "${removal}" "message(\"ok   - it failed as it must" keeps "${script}")
+if(keeps STREQUAL script)
+    message(FATAL_ERROR "${FAILS_WITH} no longer removes its folder where the kept copy is made from:\n${removal}")
+endif()
+file(WRITE ${WORK_DIR}/fails-with-keeping.cmake "${keeps}")
+foreach(check IN ITEMS ${FAILS_WITH} ${WORK_DIR}/fails-with-keeping.cmake)
+    set(made ${WORK_DIR}/made)
+    execute_process(COMMAND ${CMAKE_COMMAND} "-D COMMAND=sh|-c|mkdir -p ${made}/build && echo the reason && exit 1"
+                            "-D EXPECTED=the reason" -D WORK_DIR=${made} -P ${check} RESULT_VARIABLE status
+                            OUTPUT_QUIET ERROR_QUIET)
+    set(left removed)
+    if(EXISTS ${made})
+        set(left left)
+    endif()
+    list(APPEND found "${status}, ${left}")
+    file(REMOVE_RECURSE ${made})
+endforeach()
+expect("fails-with.cmake's status and its folder, then its copy's that keeps the folder" "0, removed;0, left" "${found}")
+file(REMOVE_RECURSE ${WORK_DIR})
