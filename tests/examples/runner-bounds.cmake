@@ -19,8 +19,10 @@ foreach(row IN LISTS rows)
     if(given LESS least OR given GREATER most)
         math(EXPR least_s "(${least} + 9) / 10")
         math(EXPR most_s "${most} / 10")
-        string(APPEND wrong "\n  ${name}: expected: ${least_s} to ${most_s} s (twice its worst, ${worst} s, and up to 10 s more)"
-               "\n  ${name}: actual:   ${bound} s")
+        string(APPEND wrong
+               "\n  ${name}: expected: ${least_s} to ${most_s} s (twice its worst, ${worst} s, and up to 10 s more)"
+               "\n  ${name}: actual:   ${bound} s"
+        )
     else()
         message("ok   - ${name}: ${bound} s, its worst run ${worst} s")
     endif()

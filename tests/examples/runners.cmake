@@ -78,9 +78,9 @@ function(example_runner)
 endfunction()
 
 example_runner(
-    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75 WORST_S 36.6 NEEDS ${tool} -c "import pytest" RUN
-    ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED "([0-9]+) passed"
-    FAILED "([0-9]+) failed"
+    NAME python PROGRAM python3 HINTS /usr/bin PACKAGE python3-pytest WITHIN_S 75 WORST_S 36.6 NEEDS ${tool} -c
+    "import pytest" RUN ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED
+    "([0-9]+) passed" FAILED "([0-9]+) failed"
 )
 example_runner(
     NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 WORST_S 33.6 RUN ${env} ${tool} --test
@@ -98,7 +98,9 @@ example_runner(
     PACKAGE
     golang-go
     WITHIN_S
-    45 WORST_S 19.7
+    45
+    WORST_S
+    19.7
     BUILD
     ${env}
     GOPROXY=off
@@ -146,7 +148,9 @@ example_runner(
     PACKAGE
     cargo
     WITHIN_S
-    30 WORST_S 13.6
+    30
+    WORST_S
+    13.6
     BUILD
     ${env}
     CARGO_HOME=${WORK_DIR}/cargo-home
@@ -192,8 +196,8 @@ example_runner(
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 WORST_S 24.7 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S ${example} -B
-    ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 WORST_S 24.7 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S
+    ${example} -B ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
     "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
 )
 # JUnit's console launcher from Debian's junit5, which holds JUnit whole: no
@@ -211,7 +215,9 @@ example_runner(
     PACKAGE
     "openjdk-17-jdk-headless junit5"
     WITHIN_S
-    55 WORST_S 25.3
+    55
+    WORST_S
+    25.3
     ONCE
     MISSING
     "package org[.]junit"
@@ -240,10 +246,11 @@ example_runner(
     "([0-9]+) tests failed"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e "require 'minitest'" RUN
-    ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED "([0-9]+) failures" "([0-9]+) errors"
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e
+    "require 'minitest'" RUN ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED
+    "([0-9]+) failures" "([0-9]+) errors"
 )
 example_runner(
-    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60 WORST_S 29.1 RUN ${env} ${tool} --tap ${example} PASS_EACH
-    "\nok " FAIL_EACH "\nnot ok "
+    NAME bats PROGRAM bats HINTS /usr/bin PACKAGE bats WITHIN_S 60 WORST_S 29.1 RUN ${env} ${tool} --tap ${example}
+    PASS_EACH "\nok " FAIL_EACH "\nnot ok "
 )

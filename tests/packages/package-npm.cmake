@@ -117,9 +117,12 @@ function(required_path package platform)
     set(script "try { console.log(require('std-streams').path) } catch (e) { console.log(e.message) }")
     if(ARGV3 STREQUAL "after")
         # Lines, not semicolons, which a CMake list would take for its own.
-        string(CONCAT script "let s\ntry { s = require('std-streams') } catch (e) { console.log('require: ' + e.message)\n"
-                      "process.exit() }\nprocess.env.STD_STREAMS = '${ARGV2}'\n"
-                      "try { console.log(s.path) } catch (e) { console.log(e.message) }")
+        string(
+            CONCAT script
+                   "let s\ntry { s = require('std-streams') } catch (e) { console.log('require: ' + e.message)\n"
+                   "process.exit() }\nprocess.env.STD_STREAMS = '${ARGV2}'\n"
+                   "try { console.log(s.path) } catch (e) { console.log(e.message) }"
+        )
     elseif(DEFINED ARGV2)
         set(variable STD_STREAMS=${ARGV2})
     endif()
@@ -271,7 +274,13 @@ function(check_platforms)
     if(THROWS_AT_REQUIRE)
         file(READ ${package}/index.js js)
         set(line "const platform = `\${process.platform}-\${process.arch}`;\n")
-        string(REPLACE "${line}" "${line}if (!(platform in programs) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n" broken "${js}")
+        string(
+            REPLACE
+                "${line}"
+                "${line}if (!(platform in programs) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n"
+                broken
+                "${js}"
+        )
         if(js STREQUAL broken)
             message(FATAL_ERROR "${package}/index.js no longer holds the line the broken copy is made at:\n${line}")
         endif()

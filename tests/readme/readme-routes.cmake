@@ -245,8 +245,10 @@ else()
         endif()
     endforeach()
 endif()
-execute_process(COMMAND ${env} sh -c "command -v python3 || echo none" OUTPUT_VARIABLE route_python3
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(
+    COMMAND ${env} sh -c "command -v python3 || echo none" OUTPUT_VARIABLE route_python3
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+)
 expect("the python3 the ${kind}'s shell finds first on its PATH" "${reader_python3}" "${route_python3}")
 
 # Stops the Wine server of the routes' prefix, if one runs, and Wine's own

@@ -13,8 +13,10 @@ endif()
 string(REPLACE [=[${CMAKE_CURRENT_LIST_DIR}]=] "${CMAKE_CURRENT_LIST_DIR}" broken "${broken}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(WRITE ${WORK_DIR}/venv-last.cmake "${broken}")
-execute_process(COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${SOURCE_DIR} -D ROUTE=${ROUTE} -D NO_PYTEST=ON -D SECONDS=300
-                        -D WORK_DIR=${WORK_DIR}/route -P ${WORK_DIR}/venv-last.cmake RESULT_VARIABLE failed)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${SOURCE_DIR} -D ROUTE=${ROUTE} -D NO_PYTEST=ON -D SECONDS=300 -D
+            WORK_DIR=${WORK_DIR}/route -P ${WORK_DIR}/venv-last.cmake RESULT_VARIABLE failed
+)
 if(failed)
     message(FATAL_ERROR "the route check, with the venv last on PATH, failed (${failed})")
 endif()

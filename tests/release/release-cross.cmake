@@ -42,12 +42,13 @@ function(check_gnu_ld)
     expect("the linker check of a GNU ld program whose line names lld fails" "1" "${failed}")
     # It keeps the sections nothing refers to, as lld without --gc-sections does.
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -D EXE=${build}/std-streams.exe -D CHECK=dropped "-D LAYOUT=lld, unused sections dropped"
-                -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
+        COMMAND ${CMAKE_COMMAND} -D EXE=${build}/std-streams.exe -D CHECK=dropped
+                "-D LAYOUT=lld, unused sections dropped" -P ${CMAKE_CURRENT_LIST_DIR}/../image/image-contract.cmake
         RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET
     )
     expect("the unused sections check of a program that keeps them, whose line says they were dropped, fails" "1"
-           "${failed}")
+           "${failed}"
+    )
     set(EMULATOR ${WINE})
     expect_run("what it writes and returns under Wine" ${build}/std-streams.exe)
     file(REMOVE_RECURSE ${WORK_DIR})

@@ -15,9 +15,11 @@ endif()
 file(WRITE ${WORK_DIR}/fails-with-keeping.cmake "${keeps}")
 foreach(check IN ITEMS ${FAILS_WITH} ${WORK_DIR}/fails-with-keeping.cmake)
     set(made ${WORK_DIR}/made)
-    execute_process(COMMAND ${CMAKE_COMMAND} "-D COMMAND=sh|-c|mkdir -p ${made}/build && echo the reason && exit 1"
-                            "-D EXPECTED=the reason" -D WORK_DIR=${made} -P ${check} RESULT_VARIABLE status
-                            OUTPUT_QUIET ERROR_QUIET)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} "-D COMMAND=sh|-c|mkdir -p ${made}/build && echo the reason && exit 1"
+                "-D EXPECTED=the reason" -D WORK_DIR=${made} -P ${check} RESULT_VARIABLE status OUTPUT_QUIET
+                                                                                                ERROR_QUIET
+    )
     set(left removed)
     if(EXISTS ${made})
         set(left left)
@@ -25,5 +27,7 @@ foreach(check IN ITEMS ${FAILS_WITH} ${WORK_DIR}/fails-with-keeping.cmake)
     list(APPEND found "${status}, ${left}")
     file(REMOVE_RECURSE ${made})
 endforeach()
-expect("fails-with.cmake's status and its folder, then its copy's that keeps the folder" "0, removed;0, left" "${found}")
+expect("fails-with.cmake's status and its folder, then its copy's that keeps the folder" "0, removed;0, left"
+       "${found}"
+)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -51,7 +51,8 @@ if(untrapped STREQUAL script)
     message(FATAL_ERROR "${WINE_PREFIX_SH} no longer holds the TERM trap the kept copy is made without")
 endif()
 file(WRITE ${WORK_DIR}/untrapped.sh "${untrapped}")
-set(terminated [=[
+set(terminated
+    [=[
 pidfile=$2.pid
 setsid sh "$1" run "$2" sh -c 'echo $$ >"$0"; exec sleep 600' "$pidfile" &
 run=$!
@@ -65,14 +66,16 @@ wait "$run"
 status=$?
 kill -KILL "$(cat "$pidfile")" 2>/dev/null
 exit "$status"
-]=])
+]=]
+)
 set(found "")
 foreach(run IN ITEMS ${WINE_PREFIX_SH} ${WORK_DIR}/untrapped.sh)
     math(EXPR n "${n} + 1")
     set(prefix ${WORK_DIR}/prefix-${n})
     execute_process(COMMAND sh -c "${terminated}" sh ${run} ${prefix} RESULT_VARIABLE status TIMEOUT 400)
-    execute_process(COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET
-                    TIMEOUT 60)
+    execute_process(
+        COMMAND env WINEPREFIX=${prefix} ${WINESERVER} -k RESULT_VARIABLE none OUTPUT_QUIET ERROR_QUIET TIMEOUT 60
+    )
     set(left removed)
     if(EXISTS ${prefix})
         set(left left)
@@ -80,5 +83,6 @@ foreach(run IN ITEMS ${WINE_PREFIX_SH} ${WORK_DIR}/untrapped.sh)
     list(APPEND found "${status}, server ${none}, prefix ${left}")
 endforeach()
 expect("a run sent SIGTERM, then its copy without the TERM trap: status, wineserver -k (1: none left), prefix"
-       "143, server 1, prefix removed;143, server 0, prefix left" "${found}")
+       "143, server 1, prefix removed;143, server 0, prefix left" "${found}"
+)
 file(REMOVE_RECURSE ${WORK_DIR})
