@@ -106,8 +106,9 @@ function(check_lintian)
     lintian_passes(${WORK_DIR}/${ARCHIVE})
 endfunction()
 
-# The same package packed without its override: lintian must warn of the
-# program it excuses, and so fail the check above.
+# The same package packed without its override: lintian must tag the
+# program it excuses (a warning for a static-pie one, an error for a plainly
+# static one), and so fail the check above.
 function(check_lintian_unexcused)
     if(NOT LINTIAN)
         skip_without("lintian")
@@ -119,13 +120,15 @@ function(check_lintian_unexcused)
         RESULT_VARIABLE failed
     )
     string(
-        REGEX MATCH
-              "(^|\n)W: [^\n]*: (shared-library-lacks-prerequisites|statically-linked-binary) \\[usr/bin/std-streams\\]"
-              warned "${tags}"
+        REGEX
+            MATCH
+            "(^|\n)[EW]: [^\n]*: (shared-library-lacks-prerequisites|statically-linked-binary) \\[usr/bin/std-streams\\]"
+            warned
+            "${tags}"
     )
     if(NOT warned OR failed STREQUAL "0")
-        expect("lintian on the package without its override, and its status" "a warning for usr/bin/std-streams, and 2"
-               "${tags}${failed}"
+        expect("lintian on the package without its override, and its status"
+               "a warning or an error for usr/bin/std-streams, and 2" "${tags}${failed}"
         )
     endif()
 endfunction()
