@@ -1,8 +1,11 @@
 # The npm package: one std-streams-<version>.tgz holding the release program
-# for Linux x64, Linux arm64 and Windows x64, each built as a user builds it
-# (cmake/release-builds.cmake builds them). Run with -P, it packs:
-#   cmake -D LINUX_X64=... -D LINUX_ARM64=... -D WIN32_X64=... -D OUT=<.tgz>
-#         -D VERSION=... -D SOURCE_DIR=... -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P pack-npm.cmake
+# for each Linux processor of linux-processors.txt with an npm platform, and
+# for Windows x64, each built as a user builds it (cmake/release-builds.cmake
+# builds them), in bin/<platform>/, where index.js looks for it. Run with -P,
+# it packs:
+#   cmake -D <PLATFORM>=<its program>... -D OUT=<.tgz> -D VERSION=... -D SOURCE_DIR=...
+#         -D EPOCH=... -D TAR=<GNU tar> -D GZIP=... -P pack-npm.cmake
+# where <PLATFORM> is the platform in capitals, - as _: LINUX_X64=, WIN32_X64=.
 # The manifest gets its version, the project's, here: it has none of its own.
 # Packing: the package's folder staged with fixed modes, then packed in name
 # order, owned by 0/0, every time EPOCH; a step that fails leaves no package.
@@ -30,7 +33,16 @@ string(REPLACE "\n  \"name\": \"std-streams\",\n" "\n  \"name\": \"std-streams\"
                manifest "${manifest}"
 )
 file(WRITE ${package}/package.json "${manifest}")
-foreach(platform IN ITEMS linux-x64 linux-arm64 win32-x64)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt rows REGEX "^[^#]")
+set(platforms "")
+foreach(row IN LISTS rows)
+    string(REGEX MATCHALL "[^ ]+" row "${row}")
+    list(GET row 8 platform)
+    if(NOT platform STREQUAL "-")
+        list(APPEND platforms ${platform})
+    endif()
+endforeach()
+foreach(platform IN LISTS platforms ITEMS win32-x64)
     string(TOUPPER ${platform} variable)
     string(REPLACE "-" "_" variable ${variable})
     set(program "${${variable}}")

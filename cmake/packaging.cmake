@@ -147,8 +147,7 @@ else()
 endif()
 include(CPack)
 
-# The npm package, from the three programs built as sub-builds (the npm
-# preset), and the whole release, every target built and packed (the release preset).
+# The npm package, from its programs built as sub-builds (the npm preset), and the whole release, every target built and packed (the release preset).
 option(STD_STREAMS_NPM "Build the programs of the npm package and pack it" OFF)
 option(STD_STREAMS_RELEASE "Build and pack every target, and gather the release into one folder" OFF)
 if(STD_STREAMS_NPM OR STD_STREAMS_RELEASE)

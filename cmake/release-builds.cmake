@@ -1,6 +1,6 @@
 # The programs of every target the README names, each built and packed by a
-# sub-build as a user builds and packs it, and the npm package of three of
-# them. STD_STREAMS_NPM builds those three and the npm package;
+# sub-build as a user builds and packs it, and the npm package of those with
+# an npm platform. STD_STREAMS_NPM builds those and the npm package;
 # STD_STREAMS_RELEASE builds every target, packs each, and gathers every
 # artefact into std-streams-<version>/ with one SHA256SUMS
 # (cmake/gather-release.cmake).

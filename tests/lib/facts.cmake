@@ -72,6 +72,10 @@ set(facts_release SHA256SUMS ${facts_archive_Windows_x86_64} npm/std-streams-${f
                   std_streams-${facts_version}-py3-none-win_amd64.whl
 )
 set(facts_linux_processors "")
+# The npm package's platforms, in name order, as index.js lists them: each
+# Linux processor's npm column, and Windows x64. For each Linux one, its
+# processor, triplet and qemu-user program (- where it runs natively).
+set(facts_npm_platforms win32-x64)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../cmake/linux-processors.txt rows REGEX "^[^#]")
 foreach(row IN LISTS rows)
     string(REGEX MATCHALL "[^ ]+" row "${row}")
@@ -85,8 +89,17 @@ foreach(row IN LISTS rows)
     list(APPEND facts_release ${facts_archive_Linux_${processor}} ${facts_deb_prefix}${facts_deb_arch_${processor}}.deb
          ${facts_wheel_Linux_${processor}}
     )
+    list(GET row 8 npm)
+    if(NOT npm STREQUAL "-")
+        list(APPEND facts_npm_platforms ${npm})
+        set(facts_npm_processor_${npm} ${processor})
+        list(GET row 2 facts_npm_triplet_${npm})
+        list(GET row 4 facts_npm_qemu_${npm})
+    endif()
 endforeach()
 list(SORT facts_release)
+list(SORT facts_npm_platforms)
 unset(rows)
 unset(row)
 unset(processor)
+unset(npm)

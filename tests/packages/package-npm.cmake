@@ -1,26 +1,35 @@
 # cmake -D CHECK=<name> -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=... -D TGZ=<the package>
 #       -D PROGRAM=<the release program for Linux x64> [inputs of the check] -P package-npm.cmake
 # Checks the npm package as users take it: what it holds, and the program it
-# hands out once npm has installed it offline. With LINUX_X64, LINUX_ARM64 or
-# WIN32_X64 set, the package is packed again with that program in its place;
-# with FIELDS ('"name": value, ...'), with those fields added to its manifest.
+# hands out once npm has installed it offline. Its platforms are those of
+# tests/lib/facts.cmake. With a platform's variable set, as pack-npm.cmake
+# names it (LINUX_X64, WIN32_X64, ...), the package is packed again with that
+# program in its place; with FIELDS ('"name": value, ...'), with those fields
+# added to its manifest.
 include(${CMAKE_CURRENT_LIST_DIR}/package-common.cmake)
 set(ENV{npm_config_update_notifier} false)
 set(ENV{npm_config_cache} ${WORK_DIR}/npm-cache)
-set(platforms linux-x64 linux-arm64 win32-x64)
-# The sub-build of the npm preset that builds each platform's program.
-set(build_linux-x64 linux-x86_64/std-streams)
-set(build_linux-arm64 linux-aarch64/std-streams)
+# Each platform's variable, and the sub-build of the npm preset that builds its program.
 set(build_win32-x64 windows-x86_64/std-streams.exe)
+set(wrong_given "")
+foreach(platform IN LISTS facts_npm_platforms)
+    string(TOUPPER ${platform} variable_${platform})
+    string(REPLACE "-" "_" variable_${platform} ${variable_${platform}})
+    if(NOT platform STREQUAL "win32-x64")
+        set(build_${platform} linux-${facts_npm_processor_${platform}}/std-streams)
+    endif()
+    if(${variable_${platform}})
+        set(wrong_given ON)
+    endif()
+endforeach()
 
 # Sets COMMAND to what packs the package again into OUT from the build's
 # programs, or those given, under the umask MASK in the time zone ZONE, at
 # EPOCH.
 function(pack_command out mask zone epoch command)
     set(programs "")
-    foreach(platform IN LISTS platforms)
-        string(TOUPPER ${platform} variable)
-        string(REPLACE "-" "_" variable ${variable})
+    foreach(platform IN LISTS facts_npm_platforms)
+        set(variable ${variable_${platform}})
         set(program ${BUILD_DIR}/${build_${platform}})
         if(${variable})
             set(program ${${variable}})
@@ -78,7 +87,7 @@ endfunction()
 # is then what npm said, its error code or "installed".
 function(install_package folder)
     set(tgz ${TGZ})
-    if(LINUX_X64 OR LINUX_ARM64 OR WIN32_X64 OR FIELDS)
+    if(wrong_given OR FIELDS)
         set(tgz ${WORK_DIR}/wrong/std-streams-${facts_version}.tgz)
         repack(${tgz} 022 UTC ${facts_epoch})
     endif()
@@ -134,6 +143,8 @@ function(required_path package platform)
 endfunction()
 
 # EPOCH: the build's fixed time. READELF, OBJDUMP: what read the programs.
+# MACHINES: "<platform>=<readelf's name of its machine>", each after a ",",
+# for the Linux platforms this machine runs under qemu-user.
 function(check_contents)
     set(ENV{TZ} UTC)
     repack(${WORK_DIR}/one/std-streams-${facts_version}.tgz 077 Pacific/Kiritimati ${EPOCH})
@@ -149,19 +160,18 @@ function(check_contents)
     set(file "-rw-r--r-- 0/0 at the time package")
     set(program "-rwxr-xr-x 0/0 at the time package")
     set(folder "drwxr-xr-x 0/0 at the time package")
+    set(programs "")
+    foreach(platform IN LISTS facts_npm_platforms)
+        get_filename_component(name ${build_${platform}} NAME)
+        string(APPEND programs "${folder}/bin/${platform}/\n${program}/bin/${platform}/${name}\n")
+    endforeach()
     expect(
         "the package's entries"
         "${folder}/
 ${file}/LICENSE
 ${file}/README.md
 ${folder}/bin/
-${folder}/bin/linux-arm64/
-${program}/bin/linux-arm64/std-streams
-${folder}/bin/linux-x64/
-${program}/bin/linux-x64/std-streams
-${folder}/bin/win32-x64/
-${program}/bin/win32-x64/std-streams.exe
-${file}/index.d.ts
+${programs}${file}/index.d.ts
 ${file}/index.js
 ${file}/package.json"
         "${listing}"
@@ -197,16 +207,24 @@ bin none
     if(NOT READELF OR NOT OBJDUMP)
         skip_without("readelf and the MinGW-w64 objdump, to read the other programs")
     endif()
-    run(${READELF} -h -l -d ${unpacked}/package/bin/linux-arm64/std-streams)
-    string(REGEX MATCH "Machine: +[^\n]+" arm64 "${output}")
-    if(output MATCHES "Requesting program interpreter|[(]NEEDED[)]")
-        string(APPEND arm64 ", shared")
-    endif()
+    set(expected "")
+    set(found "")
+    string(REPLACE "," ";" machines "${MACHINES}")
+    foreach(machine IN LISTS machines)
+        string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${machine}")
+        set(platform ${CMAKE_MATCH_1})
+        string(APPEND expected "${platform}: ${CMAKE_MATCH_2}; ")
+        run(${READELF} -h -l -d ${unpacked}/package/bin/${platform}/std-streams)
+        string(REGEX MATCH "Machine: +([^\n]+)" ignored "${output}")
+        string(APPEND found "${platform}: ${CMAKE_MATCH_1}")
+        if(output MATCHES "Requesting program interpreter|[(]NEEDED[)]")
+            string(APPEND found ", shared")
+        endif()
+        string(APPEND found "; ")
+    endforeach()
     run(${OBJDUMP} -f ${unpacked}/package/bin/win32-x64/std-streams.exe)
     string(REGEX MATCH "file format [^\n]+" win32 "${output}")
-    expect("what the other programs are" "Machine:                           AArch64; file format pei-x86-64"
-           "${arm64}; ${win32}"
-    )
+    expect("what the other programs are" "${expected}win32-x64: file format pei-x86-64" "${found}win32-x64: ${win32}")
 endfunction()
 
 # EXAMPLE: what the node example's runner counts, "<p> passed, <f> failed".
@@ -220,20 +238,37 @@ function(check_install)
     expect_example(node ${NODE} "${path}" "${EXAMPLE}")
 endfunction()
 
-# QEMU: qemu-aarch64. WINE: wine. WINE_PREFIX_SH: what readies a Wine
-# prefix. TOOK: how long each run must take, as run_program says it. Each
-# program run from where npm put it, as require() names it for its platform.
+# WINE: wine. WINE_PREFIX_SH: what readies a Wine prefix. TOOK: how long
+# each run must take, as run_program says it. Each program run from where npm
+# put it, as require() names it for its platform: the Linux ones of other
+# processors under their qemu-user programs, found on PATH.
 function(check_foreign)
-    if(NOT QEMU OR NOT WINE)
-        skip_without("qemu-aarch64 and wine: install qemu-user wine")
+    set(emulated "")
+    set(needed "")
+    set(found ${WINE})
+    foreach(platform IN LISTS facts_npm_platforms)
+        if(NOT platform STREQUAL "win32-x64" AND NOT facts_npm_qemu_${platform} STREQUAL "-")
+            find_program(qemu_${platform} ${facts_npm_qemu_${platform}} NO_CACHE)
+            list(APPEND emulated ${platform})
+            list(APPEND needed ${facts_npm_qemu_${platform}})
+            if(NOT qemu_${platform})
+                set(found "")
+            endif()
+        endif()
+    endforeach()
+    if(NOT found)
+        list(JOIN needed ", " needed)
+        skip_without("${needed} and wine: install qemu-user wine")
     endif()
     need_npm()
     install_package(project)
-    required_path(${package} linux-arm64)
-    expect("require('std-streams').path on Linux arm64" "${package}/bin/linux-arm64/std-streams" "${path}")
-    run_program(${QEMU} ${path})
-    expected_verdict(lf "${TOOK}" expected)
-    expect("what the Linux arm64 program writes, returns and how long it takes" "${expected}" "${verdict}")
+    foreach(platform IN LISTS emulated)
+        required_path(${package} ${platform})
+        expect("require('std-streams').path on ${platform}" "${package}/bin/${platform}/std-streams" "${path}")
+        run_program(${qemu_${platform}} ${path})
+        expected_verdict(lf "${TOOK}" expected)
+        expect("what the ${platform} program writes, returns and how long it takes" "${expected}" "${verdict}")
+    endforeach()
 
     required_path(${package} win32-x64)
     expect("require('std-streams').path on Windows x64" "${package}/bin/win32-x64/std-streams.exe" "${path}")
@@ -273,11 +308,13 @@ function(check_platforms)
     install_package(project)
     if(THROWS_AT_REQUIRE)
         file(READ ${package}/index.js js)
-        set(line "const platform = `\${process.platform}-\${process.arch}`;\n")
+        set(line
+            "const program = path.join(bin, platform, process.platform === 'win32' ? 'std-streams.exe' : 'std-streams');\n"
+        )
         string(
             REPLACE
                 "${line}"
-                "${line}if (!(platform in programs) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n"
+                "${line}if (!fs.existsSync(program) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n"
                 broken
                 "${js}"
         )
