@@ -13,7 +13,7 @@
 #            records (or DOCUMENTS) name in backticks exists.
 # A failure names each file and line to change.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 if(DOCUMENTS)
     string(REPLACE "," ";" documents "${DOCUMENTS}")

@@ -9,7 +9,7 @@
 # after it. Without its runner, or without pgrep to look for what is left,
 # the check says it is skipped. BUILD_ONLY builds a row marked ONCE into
 # SHARED_DIR, for all its runs.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/runners.cmake)
 

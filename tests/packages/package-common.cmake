@@ -1,6 +1,6 @@
 # What the package checks share: running an example and a packaged program
 # as a parent would, for its bytes, status and time.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
 # Runs the users' EXAMPLE with its runner TOOL against the program at PATH,

@@ -12,7 +12,7 @@
 # folder of the parent's, and has the image the layout line says. A cross
 # row also runs the consumer's tests, the README's add_test form among them,
 # through the emulator. WORK_DIR goes when the row passes.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 
 set(columns SAME ROUTE GENERATOR NEEDS CROSS REFUSES ARGS ENVIRONMENT CONFIGS FAILS)
 function(parent_build)

@@ -13,7 +13,7 @@
 #   collide    gathering two packages of one name fails, saying so, and
 #              leaves no folder.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
 # Each platform pip is told it installs for, and the wheel it must pick, or

@@ -10,7 +10,7 @@
 #   TARGET_SYSTEM, TARGET_PROCESSOR  the build's CMAKE_SYSTEM_NAME and _PROCESSOR
 #   EMULATOR   what runs the target's programs here, comma-separated, if anything
 # A check whose tool is missing prints "skip - <reason>" and ends.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/facts.cmake)
 
 # A Debian package's name and control file need its architecture, typed in

@@ -1,5 +1,5 @@
 # cmake "-D COMMAND=DRIVER|CHILD|CASE..." "-D EXPECTED=LINE|LINE..." [-D AT_LEAST_MS=N] [-D RUNS=N] [-D REMOVE=folder]
-#       -P harness-fails.cmake
+#       -P case-must-fail.cmake
 # Runs the driver's case against a child that breaks one promise: the case
 # must fail, and its report must hold each expected line (a check's line may
 # go on with the span it saw, and a CMake check's starts with its file and line), after a run of at least AT_LEAST_MS. A fault
