@@ -9,6 +9,8 @@
 //                     [--floor-link HOW] [--wine WINE WINDOWS_EXE WINDOWS_REFERENCE
 //                     | --no-wine REASON] STD_STREAMS FLOOR DYNAMIC
 //
+// STD_STREAMS_BENCH_QUICK set and not empty means --quick too, so that a
+// command that builds the bench target can ask for the quick mode.
 // Prints a Markdown table and, for std-streams, each goal met or missed, and
 // writes them to FILE as well. Copies of the programs for the peak resident
 // set go to a folder of their own in the working folder, removed after.
@@ -40,6 +42,8 @@ struct Options {
 Options parse(int argc, char** argv)
 {
     Options o;
+    const char* quick = std::getenv("STD_STREAMS_BENCH_QUICK");
+    o.quick = quick != nullptr && *quick != '\0';
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };

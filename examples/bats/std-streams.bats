@@ -34,9 +34,11 @@ now_us() {
 
 # Runs the program to its end with the redirections given; at GIVE_UP_S
 # timeout kills it, and reaps it, as it does on every other way out.
+# Without --foreground, timeout's KILL to its group kills timeout too,
+# before it reaps the program.
 run_it() {
     code=0
-    timeout -s KILL "$GIVE_UP_S" "$program" </dev/null "$@" || code=$?
+    timeout --foreground -s KILL "$GIVE_UP_S" "$program" </dev/null "$@" || code=$?
     if [ "$code" -eq 137 ]; then
         echo "still running after $GIVE_UP_S s: killed"
         return 1

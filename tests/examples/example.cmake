@@ -1,12 +1,13 @@
 # cmake -D EXAMPLE=<a row of runners.cmake> -D TOOL=... [-D with_<program>=...] -D SOURCE_DIR=... -D WORK_DIR=...
-#       -D SHARED_DIR=... -D EXPECTED="P passed, F failed" -D WITHIN_S=N -D PGREP=... (-D PREFIX=... | -D PROGRAM=...)
+#       -D SHARED_DIR=... -D EXPECTED="P passed, F failed" -D WITHIN_S=N -D PGREP=... -D SUBREAPER=...
+#       (-D PREFIX=... | -D PROGRAM=...)
 #       [-D EXAMPLE_DIR=<another example's folder>] [-D BUILD_ONLY=ON] -P example.cmake
 # Runs one of the users' examples with its own runner, as its row in
 # runners.cmake says, against the program installed in PREFIX (found on PATH,
 # or by find_package) or against a copy of PROGRAM named by STD_STREAMS, and
 # checks how many of its tests passed and failed, that the runner ended
-# within WITHIN_S seconds, and that no process of the program is left running
-# after it. Without its runner, or without pgrep to look for what is left,
+# within WITHIN_S seconds, that no process of the program is left running
+# after it, and that every one that ended was reaped by its own parent. Without its runner, or without pgrep to look for what is left,
 # the check says it is skipped. BUILD_ONLY builds a row marked ONCE into
 # SHARED_DIR, for all its runs.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
@@ -108,10 +109,22 @@ else()
     prepare()
 endif()
 
+# The runner runs under a subreaper, which is handed whatever a test ends
+# without reaping, and names each of the program's. A caller that gives
+# none (the package checks) has the runner run as it is.
+get_filename_component(program_name ${program} NAME)
+set(unreaped ${WORK_DIR}/left-to-reap)
+set(under "")
+if(SUBREAPER)
+    set(under ${SUBREAPER} ${unreaped} ${program_name})
+else()
+    message("what the example leaves to another to reap is not looked at: no SUBREAPER given")
+    file(WRITE ${unreaped} "")
+endif()
 string(TIMESTAMP start "%s%f")
 execute_process(
-    COMMAND ${runner_RUN} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out
-    TIMEOUT ${WITHIN_S}
+    COMMAND ${under} ${runner_RUN} WORKING_DIRECTORY ${example} RESULT_VARIABLE status OUTPUT_VARIABLE out
+    ERROR_VARIABLE out TIMEOUT ${WITHIN_S}
 )
 string(TIMESTAMP end "%s%f")
 math(EXPR ms "(${end} - ${start}) / 1000")
@@ -127,6 +140,8 @@ if(left)
 endif()
 message(STATUS "the ${EXAMPLE} example's runner took ${ms} ms")
 expect("what the ${EXAMPLE} example left running of ${program}" "" "${left}")
+file(STRINGS ${unreaped} unreaped)
+expect("what the ${EXAMPLE} example ended and left to another to reap of ${program}" "" "${unreaped}")
 if(status STREQUAL "Process terminated due to timeout")
     message(FATAL_ERROR "the ${EXAMPLE} example's runner was still running after ${WITHIN_S} s")
 endif()

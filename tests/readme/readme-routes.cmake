@@ -230,9 +230,16 @@ endfunction()
 # names the program, and offline (Go would otherwise download a toolchain).
 # The toolchains rustup keeps in the real home stay the user's, so that its
 # cargo still finds one.
-set(env ${CMAKE_COMMAND} -E env --unset=STD_STREAMS --unset=WINEPREFIX --unset=WINEDEBUG --unset=WINEDLLOVERRIDES
-        HOME=${WORK_DIR}/home PATH=${path} GOPROXY=off GOTOOLCHAIN=local GOTELEMETRY=off GOFLAGS=
+set(env
+    ${CMAKE_COMMAND} -E env --unset=STD_STREAMS --unset=STD_STREAMS_BENCH_QUICK --unset=WINEPREFIX --unset=WINEDEBUG
+    --unset=WINEDLLOVERRIDES HOME=${WORK_DIR}/home PATH=${path} GOPROXY=off GOTOOLCHAIN=local GOTELEMETRY=off GOFLAGS=
 )
+# A page pasted whole runs the benchmark's block in its quick mode: the
+# route bench runs the whole benchmark by the same command, alone, and the
+# page is there for its blocks in one shell, not for the benchmark's rounds.
+if(PAGE)
+    list(APPEND env STD_STREAMS_BENCH_QUICK=1)
+endif()
 if(NOT DEFINED ENV{RUSTUP_HOME} AND EXISTS "$ENV{HOME}/.rustup")
     list(APPEND env RUSTUP_HOME=$ENV{HOME}/.rustup)
 endif()
@@ -370,6 +377,11 @@ if(EXISTS /usr/bin/dpkg-deb)
     list(APPEND made_packages-aarch64 ${copy}/build/aarch64/${facts_deb_prefix}arm64.deb)
 endif()
 set(made_bench ${copy}/build/dev/bench-results.md)
+# The whole benchmark in the route bench, its quick mode in a page.
+set(bench_mode "the whole benchmark")
+if(PAGE)
+    set(bench_mode "its quick mode")
+endif()
 set(tail_quick-start "[0-9]+ passed")
 set(tail_python "[0-9]+ passed")
 set(tail_wheel "[0-9]+ passed")
@@ -393,6 +405,14 @@ foreach(route IN LISTS ran)
             message(FATAL_ERROR "route ${route} left no ${file}")
         endif()
     endforeach()
+    if(route STREQUAL "bench")
+        file(READ ${made_bench} results)
+        set(ran_mode "the whole benchmark")
+        if(results MATCHES " [(]quick mode[)][.]\n")
+            set(ran_mode "its quick mode")
+        endif()
+        expect("what the ${kind} ${ROUTE} ran of the benchmark" "${bench_mode}" "${ran_mode}")
+    endif()
     if(tail_${route} AND NOT output_${route} MATCHES "${tail_${route}}")
         expect("what route ${route}'s last commands printed" "a match for ${tail_${route}}" "${output_${route}}")
     endif()
