@@ -73,10 +73,11 @@ done && date +%s%N]]
     list(GET times 1 ended)
     math(EXPR ms "(${ended} - ${sent}) / 1000000")
     # Its wait is 5 s, so only the signal ends it this soon: here within
-    # 93 ms of the signal, with 32 at once on 2 busy cores. The rest is room
-    # for a slower parent; a 2 s late end fails.
-    if(ms GREATER 500)
-        message(FATAL_ERROR "ended ${ms} ms after it was told to, expected at most 500 ms")
+    # 93 ms of the signal, with 32 at once on 2 busy cores, and up to 827 ms
+    # beside a whole test run there. The rest is room for a slower parent; a
+    # 2 s late end fails.
+    if(ms GREATER 1500)
+        message(FATAL_ERROR "ended ${ms} ms after it was told to, expected at most 1500 ms")
     endif()
 elseif(CHECK STREQUAL "a-timeout-ends-it")
     # Windows has no SIGTERM: a timeout ends it with TerminateProcess.

@@ -32,10 +32,10 @@ using std::chrono::milliseconds;
 constexpr milliseconds least{4900}, most{6000};
 // Every test gives up at twice the longest run it accepts, and kills the child.
 constexpr milliseconds give_up{12000};
-// Killed during the wait, it ends at once: here within 6 ms of the signal,
-// with 24 at once on 2 busy cores. The rest is room for a slower parent;
-// a 2 s late end fails.
-constexpr milliseconds ends_within{500};
+// Killed during the wait, it ends at once: here within 6 ms of the signal, with
+// 24 at once on 2 busy cores, and up to 827 ms beside a whole test run there.
+// The rest is room for a slower parent; a 2 s late end fails.
+constexpr milliseconds ends_within{1500};
 
 const char* program()
 {

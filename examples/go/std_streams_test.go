@@ -26,9 +26,9 @@ const least, most = 4900 * time.Millisecond, 6000 * time.Millisecond
 const giveUp = 12 * time.Second
 
 // Killed during the wait, it ends at once: here within 19 ms of the signal,
-// with 32 at once on 2 busy cores. The rest is room for a slower parent;
-// a 2 s late end fails.
-const endsWithin = 500 * time.Millisecond
+// with 32 at once on 2 busy cores, and up to 827 ms beside a whole test run
+// there. The rest is room for a slower parent; a 2 s late end fails.
+const endsWithin = 1500 * time.Millisecond
 
 func program() string {
 	if p := os.Getenv("STD_STREAMS"); p != "" {

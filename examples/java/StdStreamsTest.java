@@ -37,9 +37,9 @@ class StdStreamsTest {
     // Every test gives up at twice the longest run it accepts, and kills the child.
     static final long GIVE_UP_MS = 12000;
     // Killed during the wait, it ends at once: here within 98 ms of the signal,
-    // with 24 at once on 2 busy cores. The rest is room for a slower parent;
-    // a 2 s late end fails.
-    static final long ENDS_WITHIN_MS = 500;
+    // with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run
+    // there. The rest is room for a slower parent; a 2 s late end fails.
+    static final long ENDS_WITHIN_MS = 1500;
 
     // A thread for each read: a read blocks until its child ends, and in a
     // shared pool it would hold up the reads of the other tests.

@@ -20,9 +20,10 @@ const mostMs = 6000;
 // Every test gives up at twice the longest run it accepts, and kills the child.
 const giveUpMs = 12000;
 // Killed during the wait, it ends at once: here within 135 ms of the signal,
-// with 32 at once in one node process on 2 busy cores. The rest is room for
-// a slower parent; a 2 s late end fails.
-const endsWithinMs = 500;
+// with 32 at once in one node process on 2 busy cores, and up to 827 ms beside
+// a whole test run there. The rest is room for a slower parent; a 2 s late end
+// fails.
+const endsWithinMs = 1500;
 
 // Starts the program for test t. `ended` resolves once it has ended and its
 // pipes are closed, and rejects if it was still running at giveUpMs and had to

@@ -20,10 +20,10 @@ EOL = b"\r\n" if sys.platform == "win32" else b"\n"  # the Windows build writes 
 LEAST_S, MOST_S = 4.9, 6.0
 # Every test gives up at twice the longest run it accepts, and kills the child.
 GIVE_UP_S = 12
-# Killed during the wait, it ends at once: here within 17 ms of the signal,
-# with 32 at once on 2 busy cores. The rest is room for a slower parent;
-# a 2 s late end fails.
-ENDS_WITHIN_S = 0.5
+# Killed during the wait, it ends at once: here within 17 ms of the signal, with
+# 32 at once on 2 busy cores, and up to 827 ms beside a whole test run there.
+# The rest is room for a slower parent; a 2 s late end fails.
+ENDS_WITHIN_S = 1.5
 
 
 @pytest.fixture

@@ -17,9 +17,9 @@ class StdStreamsTest < Minitest::Test
   # Every test gives up at twice the longest run it accepts, and kills the child.
   GIVE_UP_S = 12
   # Killed during the wait, it ends at once: here within 54 ms of the signal,
-  # with 24 at once on 2 busy cores. The rest is room for a slower parent;
-  # a 2 s late end fails.
-  ENDS_WITHIN_S = 0.5
+  # with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run
+  # there. The rest is room for a slower parent; a 2 s late end fails.
+  ENDS_WITHIN_S = 1.5
 
   def now = Process.clock_gettime(Process::CLOCK_MONOTONIC)
 

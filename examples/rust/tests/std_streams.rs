@@ -15,9 +15,9 @@ const MOST: Duration = Duration::from_millis(6000);
 // Every test gives up at twice the longest run it accepts, and kills the child.
 const GIVE_UP: Duration = Duration::from_secs(12);
 // Killed during the wait, it ends at once: here within 16 ms of the signal,
-// with 32 at once on 2 busy cores. The rest is room for a slower parent;
-// a 2 s late end fails.
-const ENDS_WITHIN: Duration = Duration::from_millis(500);
+// with 32 at once on 2 busy cores, and up to 827 ms beside a whole test run
+// there. The rest is room for a slower parent; a 2 s late end fails.
+const ENDS_WITHIN: Duration = Duration::from_millis(1500);
 
 // The Windows build writes CR LF.
 const EOL: &str = if cfg!(windows) { "\r\n" } else { "\n" };
