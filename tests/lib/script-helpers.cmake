@@ -44,6 +44,21 @@ function(runner_count text passed failed p_out f_out)
     set(${f_out} ${f} PARENT_SCOPE)
 endfunction()
 
+# Writes COPY: the file FILE with CUT put as PUT, a kept wrong input made from
+# the real file so that it follows every change of it. The copy finds what
+# FILE includes where FILE does. A FILE that no longer holds CUT stops the
+# check, saying so.
+function(write_changed_copy file cut put copy)
+    file(READ ${file} text)
+    string(REPLACE "${cut}" "${put}" changed "${text}")
+    if(changed STREQUAL text)
+        message(FATAL_ERROR "${file} no longer holds what its kept copy changes:\n${cut}")
+    endif()
+    get_filename_component(dir ${file} DIRECTORY)
+    string(REPLACE "\${CMAKE_CURRENT_LIST_DIR}" "${dir}" changed "${changed}")
+    file(WRITE ${copy} "${changed}")
+endfunction()
+
 # Calls check_<NAME>, its dashes read as underscores; a name with no such
 # function stops the script, saying so.
 function(run_check name)

@@ -307,21 +307,15 @@ function(check_platforms)
     need_npm()
     install_package(project)
     if(THROWS_AT_REQUIRE)
-        file(READ ${package}/index.js js)
         set(line
             "const program = path.join(bin, platform, process.platform === 'win32' ? 'std-streams.exe' : 'std-streams');\n"
         )
-        string(
-            REPLACE
-                "${line}"
-                "${line}if (!fs.existsSync(program) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n"
-                broken
-                "${js}"
+        write_changed_copy(
+            ${package}/index.js
+            "${line}"
+            "${line}if (!fs.existsSync(program) && !process.env.STD_STREAMS) {\n  throw new Error('no program for ' + platform);\n}\n"
+            ${package}/index.js
         )
-        if(js STREQUAL broken)
-            message(FATAL_ERROR "${package}/index.js no longer holds the line the broken copy is made at:\n${line}")
-        endif()
-        file(WRITE ${package}/index.js "${broken}")
     endif()
     set(found "")
     string(REGEX MATCHALL "[^|]+" rows "${PLATFORMS}")

@@ -3,19 +3,14 @@
 # route check, run on a kept route that makes them and passes, leaves no
 # folder; a copy of the check that keeps its folder is seen to.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(check ${CMAKE_CURRENT_LIST_DIR}/readme-routes.cmake)
-file(READ ${check} script)
-set(removal "# Passed: the copy, its builds and its Wine prefix go.\nfile(REMOVE_RECURSE \${WORK_DIR})\n")
-string(REPLACE "${removal}" "" keeps "${script}")
-if(keeps STREQUAL script)
-    message(FATAL_ERROR "${check} no longer removes its folder where the kept copy is made from:\n${removal}")
-endif()
-# The copy finds what the check includes where the check does.
-string(REPLACE "\${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}" keeps "${keeps}")
-file(WRITE ${WORK_DIR}/readme-routes-keeping.cmake "${keeps}")
+write_changed_copy(
+    ${check} "# Passed: the copy, its builds and its Wine prefix go.\nfile(REMOVE_RECURSE \${WORK_DIR})\n" ""
+    ${WORK_DIR}/readme-routes-keeping.cmake
+)
 set(found "")
 foreach(run IN ITEMS ${check} ${WORK_DIR}/readme-routes-keeping.cmake)
     set(made ${WORK_DIR}/route)

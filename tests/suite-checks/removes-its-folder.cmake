@@ -3,16 +3,13 @@
 # broken input that fails as it must after making its work folder, leaves
 # no folder; a copy of it that keeps its folder is seen to.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-file(READ ${FAILS_WITH} script)
-set(removal "file(REMOVE_RECURSE \${WORK_DIR})\nmessage(\"ok   - it failed as it must")
-string(REPLACE "${removal}" "message(\"ok   - it failed as it must" keeps "${script}")
-if(keeps STREQUAL script)
-    message(FATAL_ERROR "${FAILS_WITH} no longer removes its folder where the kept copy is made from:\n${removal}")
-endif()
-file(WRITE ${WORK_DIR}/fails-with-keeping.cmake "${keeps}")
+write_changed_copy(
+    ${FAILS_WITH} "file(REMOVE_RECURSE \${WORK_DIR})\nmessage(\"ok   - it failed as it must"
+    "message(\"ok   - it failed as it must" ${WORK_DIR}/fails-with-keeping.cmake
+)
 foreach(check IN ITEMS ${FAILS_WITH} ${WORK_DIR}/fails-with-keeping.cmake)
     set(made ${WORK_DIR}/made)
     execute_process(

@@ -4,7 +4,7 @@
 # as the tests ready it: each must fail, and leave no server of its prefix
 # running; and that a run sent SIGTERM stops its server and removes its
 # prefix, which a copy of the script without its TERM trap fails to.
-include(${CMAKE_CURRENT_LIST_DIR}/../lib/expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 if(NOT WINESERVER)
     message("skip - needs wineserver: install wine")
     return()
@@ -45,12 +45,7 @@ endwhile()
 # A run sent SIGTERM as its command runs, as a job's whole process group is
 # when it is cancelled, stops its server and removes its prefix; a copy of
 # the script without its TERM trap is seen to leave them.
-file(READ ${WINE_PREFIX_SH} script)
-string(REPLACE "    trap 'exit 143' TERM\n" "" untrapped "${script}")
-if(untrapped STREQUAL script)
-    message(FATAL_ERROR "${WINE_PREFIX_SH} no longer holds the TERM trap the kept copy is made without")
-endif()
-file(WRITE ${WORK_DIR}/untrapped.sh "${untrapped}")
+write_changed_copy(${WINE_PREFIX_SH} "    trap 'exit 143' TERM\n" "" ${WORK_DIR}/untrapped.sh)
 set(terminated
     [=[
 pidfile=$2.pid
