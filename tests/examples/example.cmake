@@ -29,6 +29,8 @@ if(EXAMPLE_DIR)
     set(example ${EXAMPLE_DIR})
 endif()
 set(shared ${SHARED_DIR})
+# What the runner's commands run under; a run adds the program's name.
+set(env ${CMAKE_COMMAND} -E env)
 
 # Skips this run, saying why; a build for every run leaves the reason for
 # each of them.
@@ -88,7 +90,6 @@ message("the check works in ${WORK_DIR}, which a failure leaves in place")
 
 # The program sits at a path of this run's own, so that what is left of it
 # afterwards can be told from what other runs start.
-set(env ${CMAKE_COMMAND} -E env)
 if(PROGRAM)
     get_filename_component(name ${PROGRAM} NAME)
     set(program ${WORK_DIR}/bin/${name})

@@ -86,21 +86,22 @@ example_runner(
     NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 WORST_S 33.6 RUN ${env} ${tool} --test
     ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
 )
-# Offline, with the caches in the work folder; built by the same command
-# that runs it.
-set(go_test ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACHE=${WORK_DIR}/cache
-            GOPATH=${WORK_DIR}/path ${tool} test -count=1
+# Offline, with the caches in the shared build: built once by the same
+# command that runs it, each run finds its build done. Nine builds at once
+# would take a small machine's cores from the other examples' timed runs.
+set(go_test ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACHE=${shared}/cache GOPATH=${shared}/path
+            ${tool} test -count=1
 )
 example_runner(
-    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 45 WORST_S 19.7 BUILD ${go_test} -run
-    "^$" ./... RUN ${go_test} -v ./... PASS_EACH "--- PASS: " FAIL_EACH "--- FAIL: " COUNTS exits-1
+    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 45 WORST_S 19.7 ONCE BUILD ${go_test}
+    -run "^$" ./... RUN ${go_test} -v ./... PASS_EACH "--- PASS: " FAIL_EACH "--- FAIL: " COUNTS exits-1
     "1 passed, 2 failed" # its order test asserts the status too
 )
-set(cargo_test ${env} CARGO_HOME=${WORK_DIR}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked
-               --manifest-path ${example}/Cargo.toml --target-dir ${WORK_DIR}/target --test std_streams
+set(cargo_test ${env} CARGO_HOME=${shared}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked
+               --manifest-path ${example}/Cargo.toml --target-dir ${shared}/target --test std_streams
 )
 example_runner(
-    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 30 WORST_S 13.6 BUILD ${cargo_test}
+    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 30 WORST_S 13.6 ONCE BUILD ${cargo_test}
     --no-run RUN ${cargo_test} PASSED "test result: [A-Za-z]+[.] ([0-9]+) passed" FAILED "passed; ([0-9]+) failed"
     COUNTS exits-1 "1 passed, 2 failed" # its order test asserts the status too
 )
