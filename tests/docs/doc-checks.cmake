@@ -152,22 +152,22 @@ macro(for_each_line document line_macro)
     endwhile()
 endmacro()
 
+# Each mention in the line of what PATTERN matches, less what AROUND
+# matches, that is not the value of the fact FACT is stale: WHAT names it.
+macro(stale_mentions what pattern around fact)
+    string(REGEX MATCHALL "${pattern}" mentions "${line}")
+    foreach(mention IN LISTS mentions)
+        string(REGEX REPLACE "${around}" "" mention "${mention}")
+        if(NOT mention STREQUAL ${fact})
+            list(APPEND stale "${document}:${n}: ${what} ${mention}, not ${${fact}}")
+        endif()
+    endforeach()
+endmacro()
+
 # A line naming another release's version or day.
 macro(release_line)
-    string(REGEX MATCHALL "std[-_]streams[-_][0-9]+[.][0-9]+[.][0-9]+" versions "${line}")
-    foreach(version IN LISTS versions)
-        string(REGEX REPLACE "^std[-_]streams[-_]" "" version "${version}")
-        if(NOT version STREQUAL facts_version)
-            list(APPEND stale "${document}:${n}: version ${version}, not ${facts_version}")
-        endif()
-    endforeach()
-    string(REGEX MATCHALL "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] 00:00 UTC" days "${line}")
-    foreach(day IN LISTS days)
-        string(REPLACE " 00:00 UTC" "" day "${day}")
-        if(NOT day STREQUAL facts_day)
-            list(APPEND stale "${document}:${n}: release day ${day}, not ${facts_day}")
-        endif()
-    endforeach()
+    stale_mentions(version "std[-_]streams[-_][0-9]+[.][0-9]+[.][0-9]+" "^std[-_]streams[-_]" facts_version)
+    stale_mentions("release day" "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] 00:00 UTC" " 00:00 UTC$" facts_day)
 endmacro()
 
 # A line naming a path of the tree that it lacks.
