@@ -99,6 +99,15 @@ foreach(row IN LISTS rows)
 endforeach()
 list(SORT facts_release)
 list(SORT facts_npm_platforms)
+# Each npm platform's program in the package, bin/<platform>/<name>, and the
+# variable that names a program for it to pack-npm.cmake: the platform in
+# capitals, - as _.
+foreach(npm IN LISTS facts_npm_platforms)
+    set(facts_npm_program_${npm} bin/${npm}/std-streams)
+    string(TOUPPER ${npm} facts_npm_variable_${npm})
+    string(REPLACE "-" "_" facts_npm_variable_${npm} ${facts_npm_variable_${npm}})
+endforeach()
+set(facts_npm_program_win32-x64 bin/win32-x64/std-streams.exe)
 unset(rows)
 unset(row)
 unset(processor)
