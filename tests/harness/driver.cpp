@@ -465,6 +465,9 @@ int run_case(const std::string& exe, const std::vector<std::string>& emulator, c
 
 int main(int argc, char** argv)
 {
+    // Each line goes out as it is printed, so a driver that ends midway shows
+    // how far it got, and one that shows nothing never began its case.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc == 2 && std::string(argv[1]) == "--list") {
         for (const Case& k : cases) {
             std::printf("%s\n", k.name);
@@ -479,9 +482,7 @@ int main(int argc, char** argv)
     std::vector<std::string> emulator(argv + 3, argv + argc);
     for (const Case& k : cases) {
         if (argv[2] == std::string(k.name)) {
-            int result = run_case(argv[1], emulator, k);
-            std::fflush(stdout);
-            return result;
+            return run_case(argv[1], emulator, k);
         }
     }
     std::fprintf(stderr, "no case named \"%s\"\n", argv[2]);

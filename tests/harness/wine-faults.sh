@@ -3,16 +3,19 @@
 # Wine itself failed in a way only Wine fails, saying so on a line
 # `re-run: <Wine's fault>`; the second run's status stands. Nothing else is
 # run again: a case that broke a check fails on its first run.
-#   - Wine's loader asserts as the process ends, every check having passed;
+#   - Wine's loader asserts as the process ends, every check having passed
+#     or the case skipped;
 #   - Wine refuses to start the child with error 1359 (an internal error),
 #     the case's only failure;
-#   - Wine ends the driver before it writes anything, with Wine's own message.
+#   - Wine ends the driver before it writes anything (its first line names
+#     its case, before the child starts), with a message of Wine's or none.
+# fault OUTPUT STATUS: names Wine's fault in a failed run, or prints nothing.
 fault() {
     case "$1" in
     *"Inconsistency detected by ld.so:"*)
         case "$1" in
         *"FAIL - "*) ;;
-        *"ok   - "*)
+        *"ok   - "* | *"skip - "*)
             echo "Wine's loader failed as the case ended ($(printf '%s\n' "$1" | grep -m1 'Inconsistency detected by ld.so:'))"
             return
             ;;
@@ -25,7 +28,9 @@ fault() {
         echo "Wine could not start the child (error 1359)"
         return
     fi
-    if ! printf '%s\n' "$1" | grep -q '^case: ' && printf '%s\n' "$1" | grep -q '^wine\( client error\)\{0,1\}: '; then
+    if [ -z "$1" ]; then
+        echo "Wine ended the driver before its first write (status $2, and not a word from Wine)"
+    elif ! printf '%s\n' "$1" | grep -q '^case: ' && printf '%s\n' "$1" | grep -q '^wine\( client error\)\{0,1\}: '; then
         echo "Wine ended the driver before its first write ($(printf '%s\n' "$1" | grep -m1 '^wine'))"
     fi
 }
@@ -40,8 +45,8 @@ rm -f "$err"
 [ -z "$out" ] || printf '%s\n' "$out"
 [ -z "$errors" ] || printf '%s\n' "$errors" >&2
 case $status in 0 | 77) exit $status ;; esac
-why=$(fault "$out
-$errors")
+why=$(fault "$out${errors:+
+$errors}" "$status")
 [ -n "$why" ] || exit $status
 echo "re-run: $why"
 "$@"

@@ -21,6 +21,12 @@ set(rows
     "ended-early,pass"
     0
     "Wine ended the driver before its first write (wine: Unhandled page fault on read access to 0000000000000000 at address 000000000040A1B2 (thread 0024), starting debugger...)"
+    "skip-assert,skipped"
+    77
+    "Wine's loader failed as the case ended (Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE || i == nloaded' failed!)"
+    "silent,pass"
+    0
+    "Wine ended the driver before its first write (status 1, and not a word from Wine)"
     "exit-assert,exit-assert"
     127
     "Wine's loader failed as the case ended (Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE || i == nloaded' failed!)"
@@ -36,7 +42,10 @@ set(rows
     "other-start,pass"
     1
     ""
-    "silent,pass"
+    "silent,silent"
+    1
+    "Wine ended the driver before its first write (status 1, and not a word from Wine)"
+    "cut-short,pass"
     1
     ""
 )

@@ -59,7 +59,8 @@ done
 kill -TERM "-$run"
 wait "$run"
 status=$?
-kill -KILL "$(cat "$pidfile")" 2>/dev/null
+# The group's id stays its own while any of it lives; a lone pid could be another's by now.
+kill -KILL "-$run" 2>/dev/null
 exit "$status"
 ]=]
 )
