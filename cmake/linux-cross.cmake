@@ -3,13 +3,13 @@
 # qemu-user's program for it from that row of cmake/linux-processors.txt.
 # The results run under qemu-user, with no binfmt registration needed.
 get_filename_component(triplet ${CMAKE_PARENT_LIST_FILE} NAME_WE)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt row REGEX "^[^# ]+ +[^ ]+ +${triplet} ")
-if(NOT row)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-processors.cmake)
+list(FIND linux_processors_triplet ${triplet} row)
+if(row LESS 0)
     message(FATAL_ERROR "cmake/linux-processors.txt has no row for the triplet ${triplet}")
 endif()
-string(REGEX MATCHALL "[^ ]+" row "${row}")
-list(GET row 1 CMAKE_SYSTEM_PROCESSOR)
-list(GET row 4 qemu)
+list(GET linux_processors_processor ${row} CMAKE_SYSTEM_PROCESSOR)
+list(GET linux_processors_qemu ${row} qemu)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)

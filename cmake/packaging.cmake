@@ -122,13 +122,10 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/after-packing.cmake)
 # for the platforms that its tags can name.
 find_program(STD_STREAMS_PYTHON python3 HINTS /usr/bin)
 # Every Linux processor of cmake/linux-processors.txt has one, and so does Windows.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt rows REGEX "^[^#]")
-set(wheel_platforms windows-x86_64)
-foreach(row IN LISTS rows)
-    string(REGEX MATCHALL "[^ ]+" row "${row}")
-    list(GET row 1 wheel_processor)
-    list(APPEND wheel_platforms linux-${wheel_processor})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/linux-processors.cmake)
+set(wheel_platforms ${linux_processors_processor})
+list(TRANSFORM wheel_platforms PREPEND linux-)
+list(APPEND wheel_platforms windows-x86_64)
 # The checks of the wheel belong to the platforms that have one.
 set(STD_STREAMS_WHEEL OFF)
 if(STD_STREAMS_PLATFORM IN_LIST wheel_platforms)

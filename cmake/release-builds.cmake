@@ -17,14 +17,11 @@ include(ExternalProject)
 # npm package. The Linux ones are the rows of linux-processors.txt, each
 # cross-built with Debian's g++-<triplet> but this machine's; the npm package
 # has those with an npm platform.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/linux-processors.txt rows REGEX "^[^#]")
+include(${CMAKE_CURRENT_LIST_DIR}/linux-processors.cmake)
 set(targets "")
-foreach(row IN LISTS rows)
-    string(REGEX MATCHALL "[^ ]+" row "${row}")
-    list(GET row 1 linux_processor)
-    list(GET row 2 linux_triplet)
-    list(GET row 4 linux_qemu)
-    list(GET row 8 npm_name)
+foreach(linux_processor linux_triplet linux_qemu npm_name IN ZIP_LISTS linux_processors_processor
+                        linux_processors_triplet linux_processors_qemu linux_processors_npm
+)
     set(toolchain -)
     if(NOT linux_qemu STREQUAL "-")
         set(toolchain ${linux_triplet})

@@ -1,7 +1,8 @@
 #!/bin/sh
 # wine-faults.sh COMMAND...: runs one case under Wine, and once more where
 # Wine itself failed in a way only Wine fails, saying so on a line
-# `re-run: <Wine's fault>`; the second run's status stands. Nothing else is
+# `re-run: <Wine's fault>` of its standard error; the second run's status
+# stands. Nothing else is
 # run again: a case that broke a check fails on its first run.
 #   - Wine's loader asserts as the process ends, every check having passed
 #     or the case skipped;
@@ -48,5 +49,6 @@ case $status in 0 | 77) exit $status ;; esac
 why=$(fault "$out${errors:+
 $errors}" "$status")
 [ -n "$why" ] || exit $status
-echo "re-run: $why"
+# Said apart from the driver's own output, which a listing reads alone.
+echo "re-run: $why" >&2
 "$@"

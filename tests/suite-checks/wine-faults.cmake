@@ -72,4 +72,12 @@ execute_process(
     ERROR_VARIABLE err TIMEOUT 60
 )
 expect("the wrapper's standard output, Wine's message on standard error" "a case\n" "${out}")
+# Nor does the wrapper's own word on a re-run reach it: a listing run again stays a listing.
+execute_process(
+    COMMAND sh ${WRAPPER} sh ${STUB} ${WORK_DIR}/state-listing silent pass OUTPUT_VARIABLE out ERROR_VARIABLE err
+    TIMEOUT 60
+)
+expect("the wrapper's standard output, a run again after a silent end"
+       "case: the cout line reaches a pipe before the wait\nok   - standard output\nok   - the child ends\n" "${out}"
+)
 file(REMOVE_RECURSE ${WORK_DIR})
