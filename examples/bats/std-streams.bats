@@ -4,10 +4,10 @@
 # Names the program by the variable STD_STREAMS, else finds std-streams on PATH.
 # Run with: bats examples/bats
 
-# Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
+# The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
 LEAST_MS=4900
-MOST_MS=6000
-# Every test gives up at twice the longest run it accepts, and kills the child.
+MOST_MS=6500
+# Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 GIVE_UP_S=12
 # Killed during the wait, it ends at once: here within 120 ms of the signal,
 # with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run

@@ -1,4 +1,4 @@
-# cmake -D CHILD=program -D CHECK=name -D MOST_MS=6000 -D GIVE_UP_S=12 [-D WINDOWS=1] -P check.cmake
+# cmake -D CHILD=program -D CHECK=name -D MOST_MS=6500 -D GIVE_UP_S=12 [-D WINDOWS=1] -P check.cmake
 # Files keep the exact bytes: OUTPUT_VARIABLE would drop the CR of CR LF.
 set(eol 0a)
 if(WINDOWS)
@@ -44,7 +44,6 @@ if(CHECK STREQUAL "each-stream-gets-its-line")
     file(READ ${err} got HEX)
     expect("standard error" "${cerr}" "${got}")
     expect("exit status" "0" "${status}")
-    # Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
     if(ms LESS 4900 OR ms GREATER MOST_MS)
         message(FATAL_ERROR "took ${ms} ms, expected 4900 to ${MOST_MS} ms")
     endif()

@@ -28,9 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
-constexpr milliseconds least{4900}, most{6000};
-// Every test gives up at twice the longest run it accepts, and kills the child.
+// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
+constexpr milliseconds least{4900}, most{6500};
+// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 constexpr milliseconds give_up{12000};
 // Killed during the wait, it ends at once: here within 6 ms of the signal, with
 // 24 at once on 2 busy cores, and up to 827 ms beside a whole test run there.

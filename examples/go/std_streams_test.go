@@ -19,10 +19,10 @@ import (
 	"time"
 )
 
-// Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
-const least, most = 4900 * time.Millisecond, 6000 * time.Millisecond
+// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
+const least, most = 4900 * time.Millisecond, 6500 * time.Millisecond
 
-// Every test gives up at twice the longest run it accepts, and kills the child.
+// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 const giveUp = 12 * time.Second
 
 // Killed during the wait, it ends at once: here within 19 ms of the signal,

@@ -32,9 +32,9 @@ class StdStreamsTest {
     static final boolean WINDOWS = System.getProperty("os.name").startsWith("Windows");
     static final String EOL = WINDOWS ? "\r\n" : "\n"; // the Windows build writes CR LF
 
-    // Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
-    static final long LEAST_MS = 4900, MOST_MS = 6000;
-    // Every test gives up at twice the longest run it accepts, and kills the child.
+    // The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
+    static final long LEAST_MS = 4900, MOST_MS = 6500;
+    // Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
     static final long GIVE_UP_MS = 12000;
     // Killed during the wait, it ends at once: here within 98 ms of the signal,
     // with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run

@@ -14,10 +14,10 @@ const { setTimeout: delay } = require('node:timers/promises');
 const program = process.env.STD_STREAMS || 'std-streams';
 const eol = process.platform === 'win32' ? '\r\n' : '\n'; // the Windows build writes CR LF
 
-// Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
+// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
 const leastMs = 4900;
-const mostMs = 6000;
-// Every test gives up at twice the longest run it accepts, and kills the child.
+const mostMs = 6500;
+// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 const giveUpMs = 12000;
 // Killed during the wait, it ends at once: here within 135 ms of the signal,
 // with 32 at once in one node process on 2 busy cores, and up to 827 ms beside

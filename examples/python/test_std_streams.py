@@ -16,9 +16,9 @@ import pytest
 PROGRAM = os.environ.get("STD_STREAMS") or shutil.which("std-streams")
 EOL = b"\r\n" if sys.platform == "win32" else b"\n"  # the Windows build writes CR LF
 
-# Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
-LEAST_S, MOST_S = 4.9, 6.0
-# Every test gives up at twice the longest run it accepts, and kills the child.
+# The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
+LEAST_S, MOST_S = 4.9, 6.5
+# Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 GIVE_UP_S = 12
 # Killed during the wait, it ends at once: here within 17 ms of the signal, with
 # 32 at once on 2 busy cores, and up to 827 ms beside a whole test run there.

@@ -11,10 +11,10 @@ class StdStreamsTest < Minitest::Test
   PROGRAM = ENV["STD_STREAMS"] || "std-streams"
   EOL = Gem.win_platform? ? "\r\n" : "\n" # the Windows build writes CR LF
 
-  # Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
+  # The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
   LEAST_S = 4.9
-  MOST_S = 6.0
-  # Every test gives up at twice the longest run it accepts, and kills the child.
+  MOST_S = 6.5
+  # Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
   GIVE_UP_S = 12
   # Killed during the wait, it ends at once: here within 54 ms of the signal,
   # with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run

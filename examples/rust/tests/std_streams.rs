@@ -9,10 +9,10 @@ use std::sync::mpsc;
 use std::thread;
 use std::time::{Duration, Instant};
 
-// Safe on a busy machine: the wait is 5 s, and start-up and reaping add little.
+// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
 const LEAST: Duration = Duration::from_millis(4900);
-const MOST: Duration = Duration::from_millis(6000);
-// Every test gives up at twice the longest run it accepts, and kills the child.
+const MOST: Duration = Duration::from_millis(6500);
+// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
 const GIVE_UP: Duration = Duration::from_secs(12);
 // Killed during the wait, it ends at once: here within 16 ms of the signal,
 // with 32 at once on 2 busy cores, and up to 827 ms beside a whole test run
