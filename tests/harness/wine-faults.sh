@@ -2,8 +2,8 @@
 # wine-faults.sh COMMAND...: runs one case under Wine, and once more where
 # Wine itself failed in a way only Wine fails, saying so on a line
 # `re-run: <Wine's fault>` of its standard error; the second run's status
-# stands. Nothing else is
-# run again: a case that broke a check fails on its first run.
+# stands. Nothing else is run again: a case that broke a check fails on its
+# first run.
 #   - Wine's loader asserts as the process ends, every check having passed
 #     or the case skipped;
 #   - Wine refuses to start the child with error 1359 (an internal error),
