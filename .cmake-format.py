@@ -9,7 +9,7 @@ with section("parse"):
             "kwargs": {"NAME": 1, "OF": 1, "TOOL": 1, "TEST": 1, "WHEN": "+", "DUMP": "+", "READ": "+", "WHAT": "+",
                        "EXPECT": "+"}
         },
-        "parent_build": {
+        "consumer_build": {
             "flags": ["SAME"],
             "kwargs": {"NAME": 1, "ROUTE": 1, "GENERATOR": 1, "NEEDS": 1, "ASIDE": "+", "ARGS": "+", "CONFIGS": "+",
                        "FAILS": "+"}

@@ -26,7 +26,7 @@ function(check_options)
     # The files configure reads; the -P scripts of tests/ keep no cache.
     file(GLOB build_files ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/cmake/*.cmake ${SOURCE_DIR}/bench/CMakeLists.txt
          ${SOURCE_DIR}/tests/CMakeLists.txt ${SOURCE_DIR}/tests/*/CMakeLists.txt
-         ${SOURCE_DIR}/tests/parents/consumer/CMakeLists.txt
+         ${SOURCE_DIR}/tests/consumers/consumer/CMakeLists.txt
     )
     set(space "[ \t\n]")
     set(defined "")

@@ -47,7 +47,7 @@ function(check_windows_archive)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${ARCHIVE} WORKING_DIRECTORY ${WORK_DIR}/unpacked)
     string(REGEX REPLACE "[.]zip$" "" top "${ARCHIVE}")
     set(unpacked ${WORK_DIR}/unpacked/${top})
-    file(COPY ${SOURCE_DIR}/tests/parents/consumer ${SOURCE_DIR}/examples/cmake DESTINATION ${WORK_DIR}/users)
+    file(COPY ${SOURCE_DIR}/tests/consumers/consumer ${SOURCE_DIR}/examples/cmake DESTINATION ${WORK_DIR}/users)
     set(consumer ${WORK_DIR}/users/consumer)
     set(consumer_tests 2)
     set(generator -G Ninja)
@@ -88,7 +88,7 @@ function(check_other_platforms)
              "set(CMAKE_SYSTEM_NAME ${system})\nset(CMAKE_SYSTEM_PROCESSOR ${processor})\n"
         )
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/parents/consumer -B ${WORK_DIR}/${folder} -G Ninja -D
+            COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumers/consumer -B ${WORK_DIR}/${folder} -G Ninja -D
                     CMAKE_TOOLCHAIN_FILE=${WORK_DIR}/${folder}.cmake -D CMAKE_PREFIX_PATH=${WORK_DIR}/prefix
             RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
         )

@@ -36,7 +36,7 @@ endif()
 # and says how many tests it has.
 function(consume folder)
     if(NOT consumer)
-        set(consumer ${SOURCE_DIR}/tests/parents/consumer)
+        set(consumer ${SOURCE_DIR}/tests/consumers/consumer)
         set(consumer_tests 2)
     endif()
     run(${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/${folder} ${generator} ${ARGN})

@@ -21,7 +21,7 @@ file(
     "add_test(NAME cross-without-compiler COMMAND [==[${CMAKE_COMMAND}]==] -D CHECK=cross-none -D TRIPLET=none-none-none\n"
     "         -D QEMU=qemu-none -D WORK_DIR=[==[${WORK_DIR}/cross]==] -P [==[${tests}/release/release.cmake]==])\n"
     "add_test(NAME parent-without-gold COMMAND [==[${CMAKE_COMMAND}]==] \"-D ROW=-fuse-ld=gold\"\n"
-    "         -D COMPILER=false -D WORK_DIR=[==[${WORK_DIR}/parent]==] -P [==[${tests}/parents/check-parent-row.cmake]==])\n"
+    "         -D COMPILER=false -D WORK_DIR=[==[${WORK_DIR}/parent]==] -P [==[${tests}/consumers/check-consumer-row.cmake]==])\n"
     "add_test(NAME says-skipped-mid-line COMMAND [==[${CMAKE_COMMAND}]==] -E echo \"nothing to skip - this passes\")\n"
     "set_tests_properties(image-without-nm lintian-without-lintian cross-without-compiler parent-without-gold\n"
     "                     says-skipped-mid-line PROPERTIES \${skip_properties})\n"

@@ -1,8 +1,8 @@
 # cmake -D ROW=<name> -D SOURCE_DIR=... -D WORK_DIR=... -D DRIVER=... -D COMPILER=...
 #       -D REFERENCE=<the suite's program>
-#       -D READELF=... -D NM=... -P check-parent-row.cmake
+#       -D READELF=... -D NM=... -P check-consumer-row.cmake
 # Builds the consumer project with the switches of the row of
-# parent-rows.cmake named ROW, taking the tree in by the row's route, and
+# consumer-rows.cmake named ROW, taking the tree in by the row's route, and
 # checks what comes of it: the parent's configure says in one line that the
 # program is built apart and runs none of its probes; each configuration's
 # program runs as the driver's case of one file for both streams (both
@@ -15,7 +15,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 
 set(columns SAME ROUTE GENERATOR NEEDS CROSS REFUSES ARGS ENVIRONMENT CONFIGS FAILS)
-function(parent_build)
+function(consumer_build)
     cmake_parse_arguments(
         PARSE_ARGV 0 row "SAME" "NAME;ROUTE;GENERATOR;NEEDS;CROSS;REFUSES" "ARGS;ENVIRONMENT;CONFIGS;FAILS"
     )
@@ -26,9 +26,9 @@ function(parent_build)
         set(found ON PARENT_SCOPE)
     endif()
 endfunction()
-include(${CMAKE_CURRENT_LIST_DIR}/parent-rows.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/consumer-rows.cmake)
 if(NOT found)
-    message(FATAL_ERROR "no row named \"${ROW}\" in parent-rows.cmake")
+    message(FATAL_ERROR "no row named \"${ROW}\" in consumer-rows.cmake")
 endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -78,7 +78,7 @@ if(skipped)
     skip_without("${skipped}")
 endif()
 
-set(project ${SOURCE_DIR}/tests/parents/consumer)
+set(project ${SOURCE_DIR}/tests/consumers/consumer)
 # The consumer is a C++ project here, as a user's is, so that its C++ switches apply.
 set(route -D CONSUMER_LANGUAGES=CXX -D STD_STREAMS_SOURCE_DIR=${SOURCE_DIR})
 set(program_dir ${WORK_DIR}/build/std-streams/program)
