@@ -54,6 +54,16 @@ set(example_wrong_children
     sigterm-exits-0
     "fails against a program that exits 0 at once on SIGTERM"
     "2 passed, 1 failed"
+    # Its grandchild holds both streams past the runner's bound: every test
+    # that reads to the end, or waits for it, gives up at its one deadline,
+    # and nothing may be left running.
+    leaves-holder-120s
+    "fails in time against a program whose grandchild holds its streams, leaving nothing running"
+    "0 passed, 3 failed"
+    # The test whose child has an open input, never written or closed.
+    reads-input
+    "fails in time against a program that reads its input to the end"
+    "2 passed, 1 failed"
 )
 
 set(example_runners "")
