@@ -54,6 +54,16 @@ set(example_wrong_children
     sigterm-exits-0
     "fails against a program that exits 0 at once on SIGTERM"
     "2 passed, 1 failed"
+    # Its grandchild holds both streams past the runner's bound: every test
+    # that reads to the end, or waits for it, gives up at its one deadline,
+    # and nothing may be left running.
+    leaves-holder-120s
+    "fails in time against a program whose grandchild holds its streams, leaving nothing running"
+    "0 passed, 3 failed"
+    # The test whose child has an open input, never written or closed.
+    reads-input
+    "fails in time against a program that reads its input to the end"
+    "2 passed, 1 failed"
 )
 
 set(example_runners "")
@@ -82,9 +92,11 @@ example_runner(
     "import pytest" RUN ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED
     "([0-9]+) passed" FAILED "([0-9]+) failed"
 )
+# Its order test writes to a file, which a grandchild holding it does not stop.
 example_runner(
     NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 WORST_S 33.6 RUN ${env} ${tool} --test
-    ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
+    ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)" COUNTS leaves-holder-120s
+    "1 passed, 2 failed"
 )
 # Offline, with the caches in the shared build: built once by the same
 # command that runs it, each run finds its build done. Nine builds at once

@@ -14,12 +14,17 @@
 //   WRONG_SIGTERM_EXITS_0    POSIX: exits 0 at once on SIGTERM, not by it
 //   WRONG_LEAVES_HOLDER_MS=N POSIX: leaves a process of its own holding its
 //                            output streams for N ms after it ends
+//   WRONG_HOLDER_NAME="x"    POSIX: names that process x, so that a check of
+//                            what a parent leaves unreaped, which looks for
+//                            the program's name, tells it from the program
+//   WRONG_READS_INPUT        reads its standard input to the end first
 //   WRONG_LEAKS              loses the only pointer to what it allocated
 //   WRONG_RESETS_SIGNALS     POSIX: sets SIGINT and SIGTERM to their defaults
 //                            and unblocks them, whatever its parent left
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #ifdef _WIN32 // the runtime's descriptor calls have a header of their own there
@@ -28,6 +33,9 @@
 #include <csignal>
 #include <ctime>
 #include <unistd.h>
+#endif
+#ifdef WRONG_HOLDER_NAME // the name a process gives itself is Linux's
+#include <sys/prctl.h>
 #endif
 
 #ifndef WRONG_WAIT_MS
@@ -89,6 +97,9 @@ int main()
 #endif
 #ifdef WRONG_LEAVES_HOLDER_MS
     if (fork() == 0) {
+#ifdef WRONG_HOLDER_NAME
+        prctl(PR_SET_NAME, WRONG_HOLDER_NAME);
+#endif
         timespec hold{WRONG_LEAVES_HOLDER_MS / 1000, (WRONG_LEAVES_HOLDER_MS % 1000) * 1000000L};
         while (nanosleep(&hold, &hold) != 0) { }
         _exit(0);
@@ -96,6 +107,9 @@ int main()
 #endif
 #ifdef WRONG_CLOSES_STDIN
     ::close(0);
+#endif
+#ifdef WRONG_READS_INPUT
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max());
 #endif
 #ifdef WRONG_IGNORES_SIGTERM
     std::signal(SIGTERM, SIG_IGN);
