@@ -3,6 +3,7 @@
 #
 # A row's columns:
 #   NAME       the example's folder in examples/ and the runner's name
+#   FOLDER     the example's folder, where another runner shares it
 #   PROGRAM    the runner's program (alternative names), found on HINTS then
 #              PATH; none: the CMake that runs the check
 #   WITH       further programs the command needs, each as ${with_<program>}
@@ -69,7 +70,7 @@ set(example_wrong_children
 set(example_runners "")
 function(example_runner)
     cmake_parse_arguments(
-        PARSE_ARGV 0 row "ONCE" "NAME;PACKAGE;MISSING;WITHIN_S;WORST_S;TOTAL;PASS_EACH;FAIL_EACH"
+        PARSE_ARGV 0 row "ONCE" "NAME;FOLDER;PACKAGE;MISSING;WITHIN_S;WORST_S;TOTAL;PASS_EACH;FAIL_EACH"
         "PROGRAM;HINTS;WITH;NEEDS;CONFIGURE;BUILD;RUN;PASSED;FAILED;COUNTS"
     )
     if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -82,7 +83,7 @@ function(example_runner)
     if(NOT row_NAME STREQUAL EXAMPLE)
         return()
     endif()
-    foreach(column IN ITEMS NEEDS CONFIGURE BUILD RUN PASSED FAILED TOTAL PASS_EACH FAIL_EACH MISSING PACKAGE ONCE)
+    foreach(column IN ITEMS FOLDER NEEDS CONFIGURE BUILD RUN PASSED FAILED TOTAL PASS_EACH FAIL_EACH MISSING PACKAGE ONCE)
         set(runner_${column} "${row_${column}}" PARENT_SCOPE)
     endforeach()
 endfunction()
@@ -173,6 +174,16 @@ example_runner(
     "([0-9]+) tests successful"
     FAILED
     "([0-9]+) tests failed"
+)
+# The same test class through Maven, offline, against the plugins Debian's
+# repository holds; the build goes to the run's own folder.
+example_runner(
+    NAME maven FOLDER java PROGRAM mvn HINTS /usr/bin PACKAGE
+    "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java" WITHIN_S 60 WORST_S
+    25.0 RUN ${env} ${tool} -o -B -Dmaven.repo.local=/usr/share/maven-repo -DbuildDirectory=${WORK_DIR}/target test
+    TOTAL "Tests run: ([0-9]+), Failures: [0-9]+, Errors: [0-9]+, Skipped: [0-9]+\n" FAILED
+    "Tests run: [0-9]+, Failures: ([0-9]+), Errors: [0-9]+, Skipped: [0-9]+\n"
+    "Tests run: [0-9]+, Failures: [0-9]+, Errors: ([0-9]+), Skipped: [0-9]+\n"
 )
 example_runner(
     NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e
