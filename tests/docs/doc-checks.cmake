@@ -198,7 +198,7 @@ endfunction()
 
 function(check_paths)
     if(NOT DOCUMENTS)
-        set(documents doc/developing.md doc/records.md)
+        set(documents doc/developing.md doc/design.md doc/records.md)
     endif()
     set(missing "")
     foreach(document IN LISTS documents)

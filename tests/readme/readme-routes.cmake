@@ -396,7 +396,7 @@ set(tail_bats "\nok 1 [^\n]*\nok 2 [^\n]*\nok 3 ")
 # One test ran and passed: Meson says "Ok: 0" when there is none.
 set(made_meson ${WORK_DIR}/my-meson-tests/build/subprojects/std-streams/std_streams)
 set(tail_meson "\nOk: +1 *\nExpected Fail: +0 *\nFail: +0 *\n")
-foreach(ctest_route IN ITEMS find-package fetch subdirectory windows-archive fetch-from-top fetch-no-tests-error)
+foreach(ctest_route IN ITEMS find-package cmake-example fetch subdirectory windows-archive fetch-from-top fetch-no-tests-error)
     set(tail_${ctest_route} "100% tests passed, 0 tests failed")
 endforeach()
 foreach(route IN LISTS ran)
