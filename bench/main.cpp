@@ -362,7 +362,8 @@ std::string report(const Options& o, const Measured& m)
             c3[i] + fmt("; %.5fx", (wait_ms + overshoot[i].median) / (wait_ms + overshoot[floor_index].median)));
         c4r.push_back(c4[i] + fmt("; %.2fx", peak_mb[i].max / peak_mb[floor_index].max));
     }
-    t.row("wait overshoot past 5000 ms, " + std::to_string(m.runs) + " runs; median line-to-exit ratio to the floor",
+    t.row("wait overshoot past " + fmt("%.0f", wait_ms) + " ms, " + std::to_string(m.runs)
+            + " runs; median line-to-exit ratio to the floor",
         c3r, fmt("≤ %gx", goal_wait));
     t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
             + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
@@ -398,7 +399,7 @@ std::string report(const Options& o, const Measured& m)
         goals.push_back(
             {level + ": all exact" + (timed ? fmt(", first start to last exit ≤ %gx the floor's", goal_crowd) : ""),
                 ours.exact == m.levels[l] && in_time, cells[0] + (timed ? fmt(", %.3fx", crowd_ratio) : "")});
-        t.row(level + ": last exit past 5000 ms, Σ peak, Σ PSS, exact", cells,
+        t.row(level + ": last exit past " + fmt("%.0f", wait_ms) + " ms, Σ peak, Σ PSS, exact", cells,
             timed ? fmt("all exact, ≤ %gx", goal_crowd) : "all exact");
     }
     const std::string wine_row

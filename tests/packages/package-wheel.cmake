@@ -61,8 +61,9 @@ endfunction()
 function(expect_tests python path example_count fixture_count)
     expect_example(python ${python} "${path}" "${example_count}")
     execute_process(
-        COMMAND ${python} -m pytest -q -p no:cacheprovider ${SOURCE_DIR}/tests/packages/test_wheel_fixture.py
-        WORKING_DIRECTORY ${WORK_DIR} OUTPUT_VARIABLE out ERROR_VARIABLE out
+        COMMAND ${CMAKE_COMMAND} -E env STD_STREAMS_TESTS_WAIT_MS=${facts_wait_ms} ${python} -m pytest -q -p
+                no:cacheprovider ${SOURCE_DIR}/tests/packages/test_wheel_fixture.py WORKING_DIRECTORY ${WORK_DIR}
+        OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     runner_count("${out}" "([0-9]+) passed" "([0-9]+) failed" p f)
     set(counted "${p} passed, ${f} failed")
