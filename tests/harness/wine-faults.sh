@@ -1,13 +1,13 @@
 #!/bin/sh
 # wine-faults.sh COMMAND...: runs one case under Wine, and once more where
-# Wine itself failed in a way only Wine fails, saying so on a line
-# `re-run: <Wine's fault>` of its standard error; the second run's status
-# stands. Nothing else is run again: a case that broke a check fails on its
-# first run.
+# Wine itself failed in a way only Wine fails and every check of the run
+# passed, saying so on a line `re-run: <Wine's fault>` of its standard
+# error; the second run's status stands. Nothing else is run again: a case
+# that broke a check fails on its first run, with the driver's status 1.
 #   - Wine's loader asserts as the process ends, every check having passed
 #     or the case skipped;
 #   - Wine refuses to start the child with error 1359 (an internal error),
-#     the case's only failure;
+#     the case's only failed check;
 #   - Wine ends the driver before it writes anything (its first line names
 #     its case, before the child starts), with a message of Wine's or none.
 # fault OUTPUT STATUS: names Wine's fault in a failed run, or prints nothing.
@@ -48,7 +48,15 @@ rm -f "$err"
 case $status in 0 | 77) exit $status ;; esac
 why=$(fault "$out${errors:+
 $errors}" "$status")
-[ -n "$why" ] || exit $status
+if [ -z "$why" ]; then
+    # A failed check ends the driver with 1; Wine's loader, asserting as it
+    # ends, puts its own 127 in that status's place.
+    if [ "$status" -eq 127 ] && printf '%s\n' "$out" | grep -q '^FAIL - ' \
+        && printf '%s\n' "$errors" | grep -q 'Inconsistency detected by ld.so:'; then
+        exit 1
+    fi
+    exit $status
+fi
 # Said apart from the driver's own output, which a listing reads alone.
 echo "re-run: $why" >&2
 "$@"

@@ -3,7 +3,11 @@
 # read from cmake/version.txt, the one place a new release changes
 # (doc/developing.md, "Bump the version"); every name of an artefact is
 # worked out here from them and from cmake/linux-processors.txt.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../cmake/version.txt facts_lines REGEX "^(version|day|epoch) ")
+# A check of this reading gives a version.txt of its own as facts_version_file.
+if(NOT facts_version_file)
+    set(facts_version_file ${CMAKE_CURRENT_LIST_DIR}/../../cmake/version.txt)
+endif()
+file(STRINGS ${facts_version_file} facts_lines REGEX "^(version|day|epoch) ")
 foreach(line IN LISTS facts_lines)
     string(REGEX REPLACE "^([a-z]+) +(.*)$" "\\1;\\2" line "${line}")
     list(GET line 0 key)
@@ -39,7 +43,7 @@ math(EXPR days "${era} * 146097 + ${doe} - 719468")
 set(given_epoch ${facts_epoch})
 math(EXPR facts_epoch "${days} * 86400")
 if(NOT given_epoch STREQUAL facts_epoch)
-    message(FATAL_ERROR "cmake/version.txt: the epoch ${given_epoch} is not ${facts_day} 00:00 UTC, ${facts_epoch}")
+    message(FATAL_ERROR "${facts_version_file}: the epoch ${given_epoch} is not ${facts_day} 00:00 UTC, ${facts_epoch}")
 endif()
 math(EXPR weekday "(${days} + 4) % 7") # 1970-01-01 was a Thursday
 set(names Sun Mon Tue Wed Thu Fri Sat)
