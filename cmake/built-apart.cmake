@@ -40,7 +40,8 @@ foreach(word IN LISTS words)
     find_program(found "${word}" NO_CACHE)
     if(NOT found)
         message(FATAL_ERROR "std-streams: no program ${word} to build std-streams with, where this build's C++ "
-                            "compiler names it (\"${words}\"): give CMAKE_CXX_COMPILER or CXX as a path")
+                            "compiler names it (\"${words}\"): give CMAKE_CXX_COMPILER or CXX as a path"
+        )
     endif()
     list(APPEND commands "${found}")
 endforeach()
@@ -95,11 +96,13 @@ file(CONFIGURE OUTPUT ${cache_file} CONTENT "${cache}" @ONLY)
 set(target_file "")
 foreach(language IN ITEMS CXX C)
     if(language IN_LIST languages AND NOT target_file)
-        file(GLOB target_file LIST_DIRECTORIES OFF
-             ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.out
-             ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.exe
-             ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.o
-             ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.obj
+        file(
+            GLOB target_file
+            LIST_DIRECTORIES OFF
+            ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.out
+            ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.exe
+            ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.o
+            ${CMAKE_BINARY_DIR}/CMakeFiles/${CMAKE_VERSION}/CompilerId${language}/*.obj
         )
     endif()
 endforeach()
@@ -161,15 +164,12 @@ ExternalProject_Add_StepDependencies(
 )
 if(target_file)
     ExternalProject_Add_Step(
-        std-streams check-target
-        COMMAND ${CMAKE_COMMAND} -D PROGRAM=${program} -D TARGET_FILE=${target_file} -P
-                ${CMAKE_CURRENT_LIST_DIR}/check-target.cmake
-        DEPENDEES build
-        DEPENDERS install
+        std-streams check-target COMMAND ${CMAKE_COMMAND} -D PROGRAM=${program} -D TARGET_FILE=${target_file} -P
+                                         ${CMAKE_CURRENT_LIST_DIR}/check-target.cmake DEPENDEES build DEPENDERS install
     )
-    set(checked "checked against ${target_file}")
+    set(checked "checking its target against ${target_file}")
 else()
-    set(checked "not checked: this build enables no language to show its target")
+    set(checked "checking its target against nothing, as this build enables no language to show it")
 endif()
 add_executable(std-streams::std-streams IMPORTED GLOBAL)
 set_target_properties(std-streams::std-streams PROPERTIES IMPORTED_LOCATION ${program})
@@ -188,5 +188,5 @@ set(CMAKE_INSTALL_CONFIG_NAME \"\${std_streams_config}\")"
     )
 endif()
 message(STATUS "std-streams: built apart from this build, as a Release build of its own in ${program_dir} "
-               "at build time, sharing only ${shared}; its target ${checked}"
+               "at build time, sharing only ${shared}, and ${checked}"
 )

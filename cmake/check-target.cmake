@@ -51,10 +51,10 @@ read_target(${TARGET_FILE} wanted)
 read_target(${PROGRAM} built)
 if(wanted AND NOT built STREQUAL wanted)
     file(REMOVE ${PROGRAM})
-    message(FATAL_ERROR
-        "std-streams: the program is built for ${built}, this build's compiler for ${wanted}\n"
-        "std-streams: give the target by what it shares: CMAKE_CXX_COMPILER, CMAKE_CXX_COMPILER_TARGET, "
-        "CMAKE_SYSROOT, CMAKE_SYSTEM_NAME and CMAKE_SYSTEM_PROCESSOR, in a toolchain file or on the "
-        "command line; flags are not shared"
+    message("std-streams: the program is built for ${built}, this build's compiler for ${wanted}")
+    message("std-streams: give the target by what std-streams shares, in a toolchain file or on the command line: "
+            "CMAKE_CXX_COMPILER, CMAKE_CXX_COMPILER_TARGET, CMAKE_SYSROOT, CMAKE_SYSTEM_NAME and "
+            "CMAKE_SYSTEM_PROCESSOR; flags are not shared"
     )
+    message(FATAL_ERROR "std-streams: no program for this build's target")
 endif()
