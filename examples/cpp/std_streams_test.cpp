@@ -28,10 +28,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
-constexpr milliseconds least{4900}, most{6500};
-// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
-constexpr milliseconds give_up{12000};
+// The program's wait, from which every bound below comes.
+constexpr milliseconds wait_ms{5000};
+// Start-up and reaping on a busy machine have added 1.2 s to the wait.
+constexpr milliseconds least = wait_ms - milliseconds{100}, most = wait_ms + milliseconds{1500};
+// Every test gives up 12 s after its start, its reads included, well past
+// the longest run it accepts, and kills the child's whole group.
+constexpr milliseconds give_up = wait_ms + milliseconds{7000};
 // Killed during the wait, it ends at once: here within 6 ms of the signal, with
 // 24 at once on 2 busy cores, and up to 827 ms beside a whole test run there.
 // The rest is room for a slower parent; a 2 s late end fails.
@@ -67,26 +70,31 @@ struct Pipe {
     void close_write() { write = write >= 0 ? (::close(write), -1) : -1; }
 };
 
-// The running program. However the test ends, even by a failed assertion,
-// its destructor kills the child and reaps it.
+// The running program, in a process group of its own that holds whatever it
+// starts. However the test ends, even by a failed assertion, its destructor
+// kills the whole group and reaps the child.
 class Child {
 public:
-    // Starts the program with its standard input on /dev/null, and its
-    // output and error on the descriptors given (-1: /dev/null).
-    Child(int out, int err)
+    // Starts the program with its input, output and error on the
+    // descriptors given (-1: /dev/null).
+    Child(int in, int out, int err)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        for (auto [to, from] : {std::pair{1, out}, std::pair{2, err}}) {
+        for (auto [to, from] : {std::pair{0, in}, std::pair{1, out}, std::pair{2, err}}) {
             if (from < 0) {
-                posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
+                posix_spawn_file_actions_addopen(&actions, to, "/dev/null", to == 0 ? O_RDONLY : O_WRONLY, 0);
             } else {
                 posix_spawn_file_actions_adddup2(&actions, from, to);
             }
         }
         char* argv[] = {const_cast<char*>(program()), nullptr};
-        int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv, environ);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        int failed = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (failed) {
             pid_ = -1;
@@ -95,8 +103,10 @@ public:
     }
     ~Child()
     {
+        if (pid_ > 0) {
+            kill(-pid_, SIGKILL); // none left is as good
+        }
         if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
             int status;
             waitpid(pid_, &status, 0);
         }
@@ -105,6 +115,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return pid_ > 0; }
+    bool ended() const { return status_.has_value(); }
     void signal(int number) { ASSERT_EQ(kill(pid_, number), 0); }
 
     // How it ended (a wait status), if it ends by the deadline.
@@ -168,19 +179,28 @@ bool read_by(Clock::time_point deadline, std::vector<int> fds, std::vector<std::
     return true;
 }
 
+// Why a pipe is still open at the give-up time.
+std::string why_open(Child& child)
+{
+    return " still open " + std::to_string(give_up.count()) + " ms after the start"
+        + (child.end_by(Clock::now()) ? ", though the child has ended: what it started holds it; its group is killed"
+                                      : ", and the child still running: its group is killed");
+}
+
 TEST(StdStreams, EachStreamGetsItsLineAndItExits0AfterTheWait)
 {
     auto start = Clock::now();
-    Pipe out, err;
-    Child child(out.write, err.write);
+    Pipe in, out, err; // an input never written or closed: the program never reads it
+    Child child(in.read, out.write, err.write);
     ASSERT_TRUE(child.started());
+    in.close_read();
     out.close_write(); // the child's copies are all that hold them open
     err.close_write();
     std::vector<std::string> got;
-    ASSERT_TRUE(read_by(start + give_up, {out.read, err.read}, got)) << "still open after " << give_up.count() << " ms";
+    ASSERT_TRUE(read_by(start + give_up, {out.read, err.read}, got)) << "stdout or stderr" << why_open(child);
     auto status = child.end_by(start + give_up);
     auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-    ASSERT_TRUE(status) << "still running after " << give_up.count() << " ms: killed";
+    ASSERT_TRUE(status) << "still running " << give_up.count() << " ms after its start: its group is killed";
     EXPECT_EQ(got[0], "std::cout\n");
     EXPECT_EQ(got[1], "std::cerr\n");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
@@ -191,25 +211,29 @@ TEST(StdStreams, OnePipeForBothStreamsGetsTheCoutLineFirst)
 {
     auto start = Clock::now();
     Pipe both;
-    Child child(both.write, both.write);
+    Child child(-1, both.write, both.write);
     ASSERT_TRUE(child.started());
     both.close_write();
     std::vector<std::string> got;
-    ASSERT_TRUE(read_by(start + give_up, {both.read}, got)) << "still open after " << give_up.count() << " ms";
+    ASSERT_TRUE(read_by(start + give_up, {both.read}, got)) << "the pipe" << why_open(child);
     EXPECT_EQ(got[0], "std::cout\nstd::cerr\n");
-    ASSERT_TRUE(child.end_by(start + give_up)) << "still running after " << give_up.count() << " ms: killed";
+    ASSERT_TRUE(child.end_by(start + give_up))
+        << "still running " << give_up.count() << " ms after its start: its group is killed";
 }
 
 TEST(StdStreams, TerminateDuringTheWaitEndsItAtOnce)
 {
     auto start = Clock::now();
     Pipe err;
-    Child child(-1, err.write);
+    Child child(-1, -1, err.write);
     ASSERT_TRUE(child.started());
     err.close_write();
     std::vector<std::string> got;
-    ASSERT_TRUE(read_by(start + give_up, {err.read}, got, true)) << "no cerr line within " << give_up.count() << " ms";
-    ASSERT_EQ(got[0], "std::cerr\n"); // both lines are out: the wait has begun
+    ASSERT_TRUE(read_by(start + give_up, {err.read}, got, true))
+        << "no cerr line " << give_up.count() << " ms after the start: its group is killed";
+    std::string line = got[0].substr(0, got[0].find('\n') + 1);
+    std::string rest = got[0].substr(line.size());
+    ASSERT_EQ(line, "std::cerr\n"); // both lines are out: the wait has begun
     auto sent = Clock::now();
     child.signal(SIGTERM);
     auto status = child.end_by(sent + ends_within);
@@ -217,6 +241,9 @@ TEST(StdStreams, TerminateDuringTheWaitEndsItAtOnce)
     ASSERT_TRUE(status) << "still running " << ends_within.count() << " ms after it was told to end";
     EXPECT_LE(took, ends_within) << "ended " << took.count() << " ms after it was told to";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "wait status " << *status << ", not SIGTERM's";
+    // Ended, it leaves nothing that holds its streams.
+    ASSERT_TRUE(read_by(start + give_up, {err.read}, got)) << "stderr" << why_open(child);
+    EXPECT_EQ(rest + got[0], "");
 }
 
 } // namespace

@@ -32,10 +32,13 @@ class StdStreamsTest {
     static final boolean WINDOWS = System.getProperty("os.name").startsWith("Windows");
     static final String EOL = WINDOWS ? "\r\n" : "\n"; // the Windows build writes CR LF
 
-    // The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
-    static final long LEAST_MS = 4900, MOST_MS = 6500;
-    // Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
-    static final long GIVE_UP_MS = 12000;
+    // The program's wait, from which every bound below comes.
+    static final long WAIT_MS = 5000;
+    // Start-up and reaping on a busy machine have added 1.2 s to the wait.
+    static final long LEAST_MS = WAIT_MS - 100, MOST_MS = WAIT_MS + 1500;
+    // Every test gives up 12 s after its start, its reads included, well past
+    // the longest run it accepts, and kills the child's whole group.
+    static final long GIVE_UP_MS = WAIT_MS + 7000;
     // Killed during the wait, it ends at once: here within 98 ms of the signal,
     // with 24 at once on 2 busy cores, and up to 827 ms beside a whole test run
     // there. The rest is room for a slower parent; a 2 s late end fails.
@@ -50,20 +53,41 @@ class StdStreamsTest {
     };
 
     final List<Process> started = new ArrayList<>();
+    final long deadline = System.nanoTime() + GIVE_UP_MS * 1_000_000; // the test's one deadline
 
-    // However the test ends, its children are killed and reaped.
+    // However the test ends, each child's whole group is killed and the
+    // child reaped; then its input closes.
     @AfterEach
-    void endChildren() throws InterruptedException {
+    void endChildren() throws Exception {
         for (Process child : started) {
-            child.destroyForcibly(); // SIGKILL; does nothing once it has ended
+            if (WINDOWS) { // no groups: what it started, while it still runs
+                child.descendants().forEach(ProcessHandle::destroyForcibly);
+            } else { // none left is as good
+                new ProcessBuilder("kill", "-KILL", "--", "-" + child.pid()).start().waitFor();
+            }
+            child.destroyForcibly(); // does nothing once it has ended
             child.waitFor();
+            child.getOutputStream().close();
         }
     }
 
-    Process start(ProcessBuilder builder) throws IOException {
-        Process child = builder.redirectInput(ProcessBuilder.Redirect.from(new File(WINDOWS ? "NUL" : "/dev/null"))).start();
+    // Starts the program, on POSIX in a process group of its own that holds
+    // whatever it starts (setsid runs it in its own place), with its input on
+    // the null device, or, if openInput, on a pipe never written or closed.
+    Process start(ProcessBuilder builder, boolean openInput) throws IOException {
+        if (!WINDOWS) {
+            builder.command().add(0, "setsid");
+        }
+        if (!openInput) {
+            builder.redirectInput(ProcessBuilder.Redirect.from(new File(WINDOWS ? "NUL" : "/dev/null")));
+        }
+        Process child = builder.start();
         started.add(child);
         return child;
+    }
+
+    long msLeft() {
+        return Math.max(0, (deadline - System.nanoTime()) / 1_000_000);
     }
 
     // Byte for byte: ISO 8859-1 maps each byte to one char, so a CR stays.
@@ -82,18 +106,20 @@ class StdStreamsTest {
         }, THREADS);
     }
 
-    // Waits for the end, and gives up at GIVE_UP_MS.
-    static void end(Process child) throws InterruptedException {
-        if (!child.waitFor(GIVE_UP_MS, TimeUnit.MILLISECONDS)) {
-            fail("still running after " + GIVE_UP_MS + " ms: killed");
+    // Waits for the end, and gives up at the deadline.
+    void end(Process child) throws InterruptedException {
+        if (!child.waitFor(msLeft(), TimeUnit.MILLISECONDS)) {
+            fail("still running " + GIVE_UP_MS + " ms after its start: its group is killed");
         }
     }
 
-    static <T> T within(CompletableFuture<T> future, long ms, String what) throws Exception {
+    // What a read got once the ended child's pipe closed; gives up at the deadline.
+    <T> T read(CompletableFuture<T> future, String what) throws Exception {
         try {
-            return future.get(ms, TimeUnit.MILLISECONDS);
+            return future.get(msLeft(), TimeUnit.MILLISECONDS);
         } catch (TimeoutException e) {
-            return fail(what);
+            return fail(what + " still open " + GIVE_UP_MS
+                    + " ms after the start, though the child has ended: what it started holds it; its group is killed");
         } catch (ExecutionException e) {
             throw (Exception) e.getCause();
         }
@@ -102,31 +128,33 @@ class StdStreamsTest {
     @Test
     void eachStreamGetsItsLineAndItExits0AfterTheWait() throws Exception {
         long start = System.nanoTime();
-        Process child = start(new ProcessBuilder(PROGRAM));
+        Process child = start(new ProcessBuilder(PROGRAM), true); // its input never read
         CompletableFuture<byte[]> out = readAll(child.getInputStream());
         CompletableFuture<byte[]> err = readAll(child.getErrorStream());
         end(child);
         long ms = (System.nanoTime() - start) / 1_000_000;
-        assertEquals("std::cout" + EOL, text(within(out, GIVE_UP_MS, "stdout still open")));
-        assertEquals("std::cerr" + EOL, text(within(err, GIVE_UP_MS, "stderr still open")));
+        assertEquals("std::cout" + EOL, text(read(out, "stdout")));
+        assertEquals("std::cerr" + EOL, text(read(err, "stderr")));
         assertEquals(0, child.exitValue());
         assertTrue(LEAST_MS <= ms && ms <= MOST_MS, "took " + ms + " ms");
     }
 
     @Test
     void onePipeForBothStreamsGetsTheCoutLineFirst() throws Exception {
-        Process child = start(new ProcessBuilder(PROGRAM).redirectErrorStream(true)); // one pipe for both
+        Process child = start(new ProcessBuilder(PROGRAM).redirectErrorStream(true), false); // one pipe for both
         CompletableFuture<byte[]> both = readAll(child.getInputStream());
         end(child);
-        assertEquals("std::cout" + EOL + "std::cerr" + EOL, text(within(both, GIVE_UP_MS, "the pipe still open")));
+        assertEquals("std::cout" + EOL + "std::cerr" + EOL, text(read(both, "the pipe")));
     }
 
     @Test
     void terminateDuringTheWaitEndsItAtOnce() throws Exception {
-        Process child = start(new ProcessBuilder(PROGRAM).redirectOutput(ProcessBuilder.Redirect.DISCARD));
+        Process child = start(new ProcessBuilder(PROGRAM).redirectOutput(ProcessBuilder.Redirect.DISCARD), false);
         InputStream stderr = child.getErrorStream();
-        // Read to the line end, however the line comes.
-        CompletableFuture<byte[]> line = CompletableFuture.supplyAsync(() -> {
+        // Read to the line end, however the line comes, then on to the end:
+        // a pipe left unread as the child ends is closed under the reader.
+        CompletableFuture<byte[]> line = new CompletableFuture<>(), rest = new CompletableFuture<>();
+        THREADS.execute(() -> {
             ByteArrayOutputStream got = new ByteArrayOutputStream();
             try {
                 for (int b; (b = stderr.read()) != -1;) {
@@ -135,12 +163,19 @@ class StdStreamsTest {
                         break;
                     }
                 }
+                line.complete(got.toByteArray());
+                rest.complete(stderr.readAllBytes());
             } catch (IOException e) {
-                throw new RuntimeException(e);
+                line.completeExceptionally(e);
+                rest.completeExceptionally(e);
             }
-            return got.toByteArray();
-        }, THREADS);
-        byte[] first = within(line, GIVE_UP_MS, "no cerr line within " + GIVE_UP_MS + " ms");
+        });
+        byte[] first;
+        try {
+            first = line.get(msLeft(), TimeUnit.MILLISECONDS);
+        } catch (TimeoutException e) {
+            first = fail("no cerr line " + GIVE_UP_MS + " ms after the start: its group is killed");
+        }
         assertEquals("std::cerr" + EOL, text(first)); // both lines are out: the wait has begun
         long sent = System.nanoTime();
         child.destroy(); // SIGTERM on POSIX; TerminateProcess(handle, 1) on Windows
@@ -151,5 +186,7 @@ class StdStreamsTest {
         assertTrue(ms <= ENDS_WITHIN_MS, "ended " + ms + " ms after it was told to");
         // Java gives 128 + 15 for a child killed by SIGTERM (and so for an exit with 143).
         assertEquals(WINDOWS ? 1 : 143, child.exitValue());
+        // Ended, it leaves nothing that holds its streams.
+        assertEquals("", text(read(rest, "stderr")));
     }
 }

@@ -4,16 +4,19 @@
 //! Run with: cargo test (in examples/rust)
 use std::fs::{self, File};
 use std::io::{BufRead, BufReader, Read};
-use std::process::{Child, Command, ExitStatus, Output, Stdio};
-use std::sync::mpsc;
+use std::process::{Child, ChildStdin, Command, ExitStatus, Output, Stdio};
+use std::sync::mpsc::{self, Receiver};
 use std::thread;
 use std::time::{Duration, Instant};
 
-// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
-const LEAST: Duration = Duration::from_millis(4900);
-const MOST: Duration = Duration::from_millis(6500);
-// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
-const GIVE_UP: Duration = Duration::from_secs(12);
+// The program's wait, from which every bound below comes.
+const WAIT_MS: u64 = 5000;
+// Start-up and reaping on a busy machine have added 1.2 s to the wait.
+const LEAST: Duration = Duration::from_millis(WAIT_MS - 100);
+const MOST: Duration = Duration::from_millis(WAIT_MS + 1500);
+// Every test gives up 12 s after its start, its reads included, well past
+// the longest run it accepts, and kills the child's whole group.
+const GIVE_UP: Duration = Duration::from_millis(WAIT_MS + 7000);
 // Killed during the wait, it ends at once: here within 16 ms of the signal,
 // with 32 at once on 2 busy cores, and up to 827 ms beside a whole test run
 // there. The rest is room for a slower parent; a 2 s late end fails.
@@ -26,64 +29,115 @@ fn program() -> Command {
     Command::new(std::env::var_os("STD_STREAMS").unwrap_or_else(|| "std-streams".into()))
 }
 
-/// The running program. However the test ends, even by a failed assertion,
-/// dropping it kills the child and reaps it.
-struct Running(Child);
+/// The running program, in a process group of its own that holds whatever
+/// it starts. However the test ends, even by a failed assertion, dropping it
+/// kills the whole group and reaps the child; then its input closes.
+struct Running {
+    child: Child,
+    _input: Option<ChildStdin>,
+}
+
+#[cfg(unix)]
+fn own_group(command: &mut Command) -> &mut Command {
+    use std::os::unix::process::CommandExt;
+    extern "C" {
+        fn setpgid(pid: i32, group: i32) -> i32;
+    }
+    // Rust 1.64's process_group, for older compilers.
+    unsafe {
+        command.pre_exec(|| if setpgid(0, 0) == 0 { Ok(()) } else { Err(std::io::Error::last_os_error()) })
+    }
+}
+
+#[cfg(unix)]
+fn kill_group(child: &mut Child) {
+    extern "C" {
+        fn kill(pid: i32, signal: i32) -> i32;
+    }
+    const SIGKILL: i32 = 9;
+    unsafe { kill(-(child.id() as i32), SIGKILL) }; // none left is as good
+}
+
+// Untested here: Windows ends the child alone, not what it started.
+#[cfg(windows)]
+fn own_group(command: &mut Command) -> &mut Command {
+    command
+}
+
+#[cfg(windows)]
+fn kill_group(child: &mut Child) {
+    let _ = child.kill();
+}
 
 impl Drop for Running {
     fn drop(&mut self) {
-        let _ = self.0.kill(); // fails only once it has been reaped
-        let _ = self.0.wait();
+        kill_group(&mut self.child);
+        let _ = self.child.wait();
     }
 }
 
 impl Running {
-    fn start(command: &mut Command) -> Running {
-        Running(command.stdin(Stdio::null()).spawn().expect("start std-streams"))
+    /// Starts it with its input on the null device, or, if `open_input`, on
+    /// a pipe never written or closed while it runs.
+    fn start(command: &mut Command, open_input: bool) -> Running {
+        let input = if open_input { Stdio::piped() } else { Stdio::null() };
+        let mut child = own_group(command.stdin(input)).spawn().expect("start std-streams");
+        let input = child.stdin.take();
+        Running { child, _input: input }
     }
 
-    /// How it ended, if it ends within `limit`.
-    fn end_within(&mut self, limit: Duration) -> Option<ExitStatus> {
-        let until = Instant::now() + limit;
+    /// How it ended, if it ends by `deadline`.
+    fn end_by(&mut self, deadline: Instant) -> Option<ExitStatus> {
         loop {
-            if let Some(status) = self.0.try_wait().expect("wait for std-streams") {
+            if let Some(status) = self.child.try_wait().expect("wait for std-streams") {
                 return Some(status);
             }
-            if Instant::now() >= until {
+            if Instant::now() >= deadline {
                 return None;
             }
             thread::sleep(Duration::from_millis(1));
         }
     }
 
-    /// Waits for the end, and gives up at GIVE_UP.
-    fn end(&mut self) -> ExitStatus {
-        self.end_within(GIVE_UP).unwrap_or_else(|| panic!("still running after {GIVE_UP:?}: killed"))
+    /// Waits for the end, and gives up at the deadline.
+    fn end(&mut self, deadline: Instant) -> ExitStatus {
+        self.end_by(deadline).unwrap_or_else(|| panic!("still running {GIVE_UP:?} after its start: its group is killed"))
     }
 }
 
 /// Reads a pipe to its end on a thread of its own, so that no read outlasts the test.
-fn read_all(mut pipe: impl Read + Send + 'static) -> thread::JoinHandle<Vec<u8>> {
+fn read_all(mut pipe: impl Read + Send + 'static) -> Receiver<Vec<u8>> {
+    let (sender, got) = mpsc::channel();
     thread::spawn(move || {
         let mut bytes = Vec::new();
         let _ = pipe.read_to_end(&mut bytes);
-        bytes
+        let _ = sender.send(bytes);
+    });
+    got
+}
+
+/// What a read got once the ended child's pipe closed; gives up at the deadline.
+fn read_by<T>(got: &Receiver<T>, deadline: Instant, what: &str) -> T {
+    got.recv_timeout(deadline.saturating_duration_since(Instant::now())).unwrap_or_else(|_| {
+        panic!("{what} still open {GIVE_UP:?} after the start, though the child has ended: what it started holds it; its group is killed")
     })
 }
 
-/// As `Command::output`, but gives up at GIVE_UP.
+/// As `Command::output`, with its input an open pipe never written, and
+/// one deadline for the run and its reads.
 fn output(command: &mut Command) -> Output {
-    let mut child = Running::start(command.stdout(Stdio::piped()).stderr(Stdio::piped()));
-    let stdout = read_all(child.0.stdout.take().unwrap());
-    let stderr = read_all(child.0.stderr.take().unwrap());
-    let status = child.end();
-    Output { status, stdout: stdout.join().unwrap(), stderr: stderr.join().unwrap() }
+    let deadline = Instant::now() + GIVE_UP;
+    let mut child = Running::start(command.stdout(Stdio::piped()).stderr(Stdio::piped()), true);
+    let stdout = read_all(child.child.stdout.take().unwrap());
+    let stderr = read_all(child.child.stderr.take().unwrap());
+    let status = child.end(deadline);
+    Output { status, stdout: read_by(&stdout, deadline, "stdout"), stderr: read_by(&stderr, deadline, "stderr") }
 }
 
 #[test]
 fn each_stream_gets_its_line_and_it_exits_0_after_the_wait() {
     let start = Instant::now();
-    let got = output(&mut program());
+    let got = output(&mut program()); // its input never read
     let took = start.elapsed();
     assert_eq!(String::from_utf8_lossy(&got.stdout), format!("std::cout{EOL}"));
     assert_eq!(String::from_utf8_lossy(&got.stderr), format!("std::cerr{EOL}"));
@@ -105,12 +159,15 @@ impl Drop for TempFile {
 fn one_file_for_both_streams_gets_the_cout_line_first() {
     let path = TempFile(std::path::Path::new(env!("CARGO_TARGET_TMPDIR")).join(format!("both-{}", std::process::id())));
     let file = File::create(&path.0).expect("create the file");
-    let status = Running::start(program().stdout(file.try_clone().expect("share the file")).stderr(file)).end();
+    let deadline = Instant::now() + GIVE_UP;
+    let mut child = Running::start(program().stdout(file.try_clone().expect("share the file")).stderr(file), false);
+    let status = child.end(deadline);
     let both = fs::read_to_string(&path.0).expect("read the file");
     assert!(status.success());
     assert_eq!(both, format!("std::cout{EOL}std::cerr{EOL}"));
 }
 
+/// Asks the child alone to end.
 #[cfg(unix)]
 fn terminate(child: &mut Child) {
     extern "C" {
@@ -127,22 +184,32 @@ fn terminate(child: &mut Child) {
 
 #[test]
 fn terminate_during_the_wait_ends_it_at_once() {
-    let mut child = Running::start(program().stdout(Stdio::null()).stderr(Stdio::piped()));
-    let stderr = child.0.stderr.take().unwrap();
+    let deadline = Instant::now() + GIVE_UP;
+    let mut child = Running::start(program().stdout(Stdio::null()).stderr(Stdio::piped()), false);
+    let stderr = child.child.stderr.take().unwrap();
     let (sender, first_line) = mpsc::channel();
+    let (rest_sender, rest) = mpsc::channel();
     thread::spawn(move || {
+        let mut stderr = BufReader::new(stderr);
         let mut line = String::new();
-        let _ = BufReader::new(stderr).read_line(&mut line);
+        let _ = stderr.read_line(&mut line);
         let _ = sender.send(line);
+        let mut more = Vec::new();
+        let _ = stderr.read_to_end(&mut more);
+        let _ = rest_sender.send(more);
     });
-    let line = first_line.recv_timeout(GIVE_UP).expect("no cerr line in time");
+    let line = first_line
+        .recv_timeout(deadline.saturating_duration_since(Instant::now()))
+        .unwrap_or_else(|_| panic!("no cerr line {GIVE_UP:?} after the start: its group is killed"));
     assert_eq!(line, format!("std::cerr{EOL}")); // both lines are out: the wait has begun
     let sent = Instant::now();
-    terminate(&mut child.0);
-    let status = child.end_within(ENDS_WITHIN).expect("still running after it was told to end");
+    terminate(&mut child.child);
+    let status = child.end_by(sent + ENDS_WITHIN).expect("still running after it was told to end");
     assert!(sent.elapsed() <= ENDS_WITHIN, "ended {:?} after it was told to", sent.elapsed());
     #[cfg(unix)]
     assert_eq!(std::os::unix::process::ExitStatusExt::signal(&status), Some(15));
     #[cfg(windows)]
     assert_eq!(status.code(), Some(1));
+    // Ended, it leaves nothing that holds its streams.
+    assert_eq!(String::from_utf8_lossy(&read_by(&rest, deadline, "stderr")), "");
 }
