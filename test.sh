@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")"
 
 packages="cmake ninja-build g++ clang lld clang-format clang-tidy cmake-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
-g++-mingw-w64-x86-64-win32 wine wine64 qemu-user
+g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix googletest wine wine64 qemu-user
 git procps python3-pytest python3-venv python3-pip twine nodejs golang-go cargo libgtest-dev openjdk-17-jdk-headless junit5
 ruby ruby-minitest bats meson dpkg-dev"
 # Debian's npm comes apart from its nodejs; another nodejs may bring its own.
