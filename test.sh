@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 packages="cmake ninja-build g++ clang lld clang-format clang-tidy cmake-format libc++-dev libc++abi-dev valgrind lintian strip-nondeterminism
 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix googletest wine wine64 qemu-user
 git procps python3-pytest python3-venv python3-pip twine nodejs golang-go cargo libgtest-dev openjdk-17-jdk-headless junit5
-ruby ruby-minitest bats meson dpkg-dev"
+ruby ruby-minitest bats meson dpkg-dev
+maven libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java mono-mcs nunit-console libnunit-cil-dev pkgconf"
 # Debian's npm comes apart from its nodejs; another nodejs may bring its own.
 command -v npm >/dev/null 2>&1 || packages="$packages npm"
 # Each Linux processor of the table but this machine's: its cross compiler, and its suite.

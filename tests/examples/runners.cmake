@@ -186,6 +186,16 @@ example_runner(
     "Tests run: [0-9]+, Failures: ([0-9]+), Errors: [0-9]+, Skipped: [0-9]+\n"
     "Tests run: [0-9]+, Failures: [0-9]+, Errors: ([0-9]+), Skipped: [0-9]+\n"
 )
+# Mono's compiler and NUnit 2.6's console runner, which Debian has; built
+# once, outside the bound. The runner writes no result file.
+example_runner(
+    NAME csharp PROGRAM nunit-console HINTS /usr/bin WITH mcs PACKAGE "mono-mcs nunit-console libnunit-cil-dev pkgconf"
+    WITHIN_S 50 WORST_S 20.0 ONCE MISSING "pkg-config" CONFIGURE ${CMAKE_COMMAND} -E make_directory ${shared} BUILD
+    ${with_mcs} -target:library -pkg:nunit
+    -out:${shared}/StdStreamsTest.dll ${example}/StdStreamsTest.cs RUN ${env} ${tool} -nologo -noresult -noshadow
+    ${shared}/StdStreamsTest.dll TOTAL "\nTests run: ([0-9]+), Errors" FAILED "\nTests run: [0-9]+, Errors: ([0-9]+)"
+    "\nTests run: [0-9]+, Errors: [0-9]+, Failures: ([0-9]+)"
+)
 example_runner(
     NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e
     "require 'minitest'" RUN ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED
