@@ -18,6 +18,10 @@ with section("parse"):
             "kwargs": {"TARGET": 1, "WORKING_DIRECTORY": 1, "ARGS": "+", "EXTRA_ARGS": "+", "EMULATOR": "+",
                        "ENVIRONMENT": "+", "PROPERTIES": "+"}
         },
+        "std_streams_must_fail": {
+            "kwargs": {"COMMAND": "+", "LINES": "+", "PROPERTIES": "+", "MATCHES": 1, "MATCHES_FILE": 1, "STATUS": 1,
+                       "RUNS": 1, "AT_LEAST_MS": 1, "WORK_DIR": 1, "WORKING_DIRECTORY": 1}
+        },
         "timed": {
             "kwargs": {"COMMAND": "+", "OUTPUT_FILE": 1, "ERROR_FILE": 1, "INPUT_FILE": 1, "TIMEOUT": 1,
                        "WORKING_DIRECTORY": 1}

@@ -16,16 +16,30 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def processor_rows(path):
+    """The rows of the table of Linux processors, each a dict by the names
+    of its heading, the comment line right above the first row: only the
+    heading says where a column is."""
+    heading, rows = [], []
+    with open(path) as table:
+        for line in table:
+            if line.startswith("#"):
+                if not rows:
+                    heading = line[1:].split()
+            elif line.split():
+                values = line.split()
+                if len(values) != len(heading):
+                    sys.exit("pack.py: %s: a row of %d values under a heading of %d columns: %s"
+                             % (path, len(values), len(heading), line.strip()))
+                rows.append(dict(zip(heading, values)))
+    return rows
+
+
 def elf_machines():
     """Processors by ELF machine number, each with its ELF class (1 for 32
     bits, 2 for 64), from the table of Linux processors."""
-    machines = {}
-    with open(os.path.join(HERE, "..", "..", "cmake", "linux-processors.txt")) as table:
-        for line in table:
-            row = line.split()
-            if row and not row[0].startswith("#"):
-                machines[int(row[5])] = (row[1], 2 if row[6] == "64" else 1)
-    return machines
+    table = os.path.join(HERE, "..", "..", "cmake", "linux-processors.txt")
+    return {int(row["elf"]): (row["processor"], 2 if row["bits"] == "64" else 1) for row in processor_rows(table)}
 
 
 ELF_MACHINES = elf_machines()

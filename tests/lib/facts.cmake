@@ -80,28 +80,40 @@ set(facts_linux_processors "")
 # Linux processor's npm column, and Windows x64. For each Linux one, its
 # processor, triplet and qemu-user program (- where it runs natively).
 set(facts_npm_platforms win32-x64)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../cmake/linux-processors.txt rows REGEX "^[^#]")
-foreach(row IN LISTS rows)
-    string(REGEX MATCHALL "[^ ]+" row "${row}")
-    list(GET row 1 processor)
-    list(GET row 3 facts_deb_arch_${processor})
+include(${CMAKE_CURRENT_LIST_DIR}/processors.cmake)
+std_streams_read_processors(${CMAKE_CURRENT_LIST_DIR}/../../cmake/linux-processors.txt facts_table)
+foreach(processor triplet debian qemu npm IN ZIP_LISTS facts_table_processor facts_table_triplet facts_table_debian
+                  facts_table_qemu facts_table_npm
+)
+    set(facts_deb_arch_${processor} ${debian})
     list(APPEND facts_linux_processors ${processor})
     set(facts_archive_Linux_${processor} std-streams-${facts_version}-linux-${processor}.tar.gz)
     set(facts_wheel_Linux_${processor}
         std_streams-${facts_version}-py3-none-manylinux_2_17_${processor}.manylinux2014_${processor}.musllinux_1_1_${processor}.whl
     )
-    list(APPEND facts_release ${facts_archive_Linux_${processor}} ${facts_deb_prefix}${facts_deb_arch_${processor}}.deb
+    list(APPEND facts_release ${facts_archive_Linux_${processor}} ${facts_deb_prefix}${debian}.deb
          ${facts_wheel_Linux_${processor}}
     )
-    list(GET row 8 npm)
     if(NOT npm STREQUAL "-")
         list(APPEND facts_npm_platforms ${npm})
         set(facts_npm_processor_${npm} ${processor})
-        list(GET row 2 facts_npm_triplet_${npm})
-        list(GET row 4 facts_npm_qemu_${npm})
+        set(facts_npm_triplet_${npm} ${triplet})
+        set(facts_npm_qemu_${npm} ${qemu})
     endif()
 endforeach()
 list(SORT facts_release)
+# Two Linux processors the table has no row for, as a check's sample of one
+# it does not know: the first two of these that it does not name.
+set(facts_unknown_processors "")
+foreach(processor IN ITEMS s390x mips64 sparc64 loongarch64 m68k alpha)
+    list(LENGTH facts_unknown_processors count)
+    list(FIND facts_linux_processors ${processor} at)
+    if(count LESS 2 AND at EQUAL -1)
+        list(APPEND facts_unknown_processors ${processor})
+    endif()
+endforeach()
+unset(count)
+unset(at)
 list(SORT facts_npm_platforms)
 # Each npm platform's program in the package, bin/<platform>/<name>, and the
 # variable that names a program for it to pack-npm.cmake: the platform in
@@ -112,7 +124,6 @@ foreach(npm IN LISTS facts_npm_platforms)
     string(REPLACE "-" "_" facts_npm_variable_${npm} ${facts_npm_variable_${npm}})
 endforeach()
 set(facts_npm_program_win32-x64 bin/win32-x64/std-streams.exe)
-unset(rows)
-unset(row)
-unset(processor)
-unset(npm)
+foreach(variable IN ITEMS processor triplet debian qemu npm)
+    unset(${variable})
+endforeach()

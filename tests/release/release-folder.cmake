@@ -27,8 +27,10 @@ foreach(processor IN LISTS facts_linux_processors)
 endforeach()
 string(APPEND platforms "|win_amd64=std_streams-${facts_version}-py3-none-win_amd64.whl"
        "|macosx_11_0_arm64=ERROR: No matching distribution found for std-streams"
-       "|manylinux_2_17_ppc64le=ERROR: No matching distribution found for std-streams"
 )
+foreach(processor IN LISTS facts_unknown_processors)
+    string(APPEND platforms "|manylinux_2_17_${processor}=ERROR: No matching distribution found for std-streams")
+endforeach()
 
 function(check_folder)
     file(GLOB_RECURSE names RELATIVE ${FOLDER} ${FOLDER}/*)

@@ -15,10 +15,12 @@ file(COPY ${SOURCE_DIR}/cmake/linux-processors.txt DESTINATION ${WORK_DIR}/tree/
 file(
     WRITE ${WORK_DIR}/bin/cmake
     [[#!/bin/sh
-echo "$3" >>"$RAN"
-[ "$3" != "$FAIL" ] && exit 0
+suite=$3
+[ "$3" = dev-processor ] && suite=dev-$STD_STREAMS_PROCESSOR
+echo "$suite" >>"$RAN"
+[ "$suite" != "$FAIL" ] && exit 0
 if [ "$EARLY" = - ]; then
-    printf '12:one test that fails\n30:another that fails\n' >"build/$3/Testing/Temporary/LastTestsFailed.log"
+    printf '12:one test that fails\n30:another that fails\n' >"build/$suite/Testing/Temporary/LastTestsFailed.log"
 fi
 exit 1
 ]]
@@ -26,12 +28,10 @@ exit 1
 file(WRITE ${WORK_DIR}/bin/dpkg-query "#!/bin/sh\necho 'install ok installed'\n")
 file(CHMOD ${WORK_DIR}/bin/cmake ${WORK_DIR}/bin/dpkg-query PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-file(STRINGS ${SOURCE_DIR}/cmake/linux-processors.txt rows REGEX "^[^#]")
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/processors.cmake)
+std_streams_read_processors(${SOURCE_DIR}/cmake/linux-processors.txt table)
 set(all dev dev-clang dev-libcxx dev-sanitize)
-foreach(row IN LISTS rows)
-    string(REGEX MATCHALL "[^ ]+" columns "${row}")
-    list(GET columns 0 name)
-    list(GET columns 4 qemu)
+foreach(name qemu IN ZIP_LISTS table_name table_qemu)
     if(NOT qemu STREQUAL "-")
         list(APPEND all dev-${name})
     endif()
@@ -81,4 +81,36 @@ while(rows)
     expect("the test command's count, with ${fail} failing" "${count_wanted}" "${count}")
     expect("the test command's exit status, with ${fail} failing" "${status_wanted}" "${status}")
 endwhile()
+
+# --list names every suite, in the order they run; NAME... runs those named,
+# each by its whole name or without its dev-; a name of no suite fails.
+execute_process(COMMAND sh ${WORK_DIR}/tree/test.sh --list OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+string(REGEX REPLACE "\n$" "" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+expect("the suites the test command lists" "${all}" "${listed}")
+list(GET all 4 first_processor)
+string(REGEX REPLACE "^dev-" "" short "${first_processor}")
+set(rows "dev,windows,${short}" "dev,dev-windows,${first_processor}" npm npm)
+while(rows)
+    list(POP_FRONT rows names wanted)
+    string(REPLACE "," ";" names "${names}")
+    string(REPLACE "," ";" wanted "${wanted}")
+    file(REMOVE ${WORK_DIR}/ran)
+    execute_process(
+        COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} FAIL=none EARLY=- RAN=${WORK_DIR}/ran sh ${WORK_DIR}/tree/test.sh
+                ${names} OUTPUT_QUIET ERROR_QUIET TIMEOUT 60
+    )
+    file(STRINGS ${WORK_DIR}/ran ran)
+    expect("the suites the test command ran, asked for ${names}" "${wanted}" "${ran}")
+endwhile()
+execute_process(
+    COMMAND env PATH=${WORK_DIR}/bin:$ENV{PATH} RAN=${WORK_DIR}/ran sh ${WORK_DIR}/tree/test.sh dev no-such-suite
+    RESULT_VARIABLE status ERROR_VARIABLE said OUTPUT_QUIET
+)
+expect("the test command's exit status, asked for a suite there is not" "2" "${status}")
+if(NOT said MATCHES "no suite is named no-such-suite")
+    expect("what the test command says of a suite there is not" "test.sh: no suite is named no-such-suite; ..."
+           "${said}"
+    )
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})

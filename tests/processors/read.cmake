@@ -1,0 +1,56 @@
+# cmake -D SOURCE_DIR=... -D TABLE=... -D READER=build|tests|shell|python|by-position -D WORK_DIR=...
+#       -P read.cmake
+# Prints what one reader of the processor table makes of TABLE, read in
+# SOURCE_DIR's place: the build's and the tests' CMake readers each column by
+# its name, test.sh the suites it lists and the packages it asks for,
+# pack.py the processors it tags a wheel by. A reader that refuses TABLE
+# fails, saying why.
+include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
+set(columns bits debian elf name npm processor qemu static_pie triplet)
+if(READER STREQUAL "build")
+    set(linux_processors_table ${TABLE})
+    include(${SOURCE_DIR}/cmake/linux-processors.cmake)
+    foreach(column IN LISTS columns)
+        message("${column}: ${linux_processors_${column}}")
+    endforeach()
+elseif(READER STREQUAL "tests")
+    include(${SOURCE_DIR}/tests/lib/processors.cmake)
+    std_streams_read_processors(${TABLE} table)
+    foreach(column IN LISTS columns)
+        message("${column}: ${table_${column}}")
+    endforeach()
+elseif(READER STREQUAL "by-position")
+    include(${CMAKE_CURRENT_LIST_DIR}/by-position.cmake)
+    foreach(column IN LISTS columns)
+        message("${column}: ${table_${column}}")
+    endforeach()
+elseif(READER STREQUAL "shell" OR READER STREQUAL "python")
+    file(REMOVE_RECURSE ${WORK_DIR})
+    file(MAKE_DIRECTORY ${WORK_DIR}/bin ${WORK_DIR}/tree/cmake ${WORK_DIR}/tree/packages/python)
+    file(COPY_FILE ${TABLE} ${WORK_DIR}/tree/cmake/linux-processors.txt)
+    if(READER STREQUAL "shell")
+        file(COPY ${SOURCE_DIR}/test.sh DESTINATION ${WORK_DIR}/tree)
+        # Every package installed, every suite passing at once.
+        file(WRITE ${WORK_DIR}/bin/dpkg-query "#!/bin/sh\necho \"$3\" >>\"$ASKED\"\necho 'install ok installed'\n")
+        file(WRITE ${WORK_DIR}/bin/cmake "#!/bin/sh\nexit 0\n")
+        file(CHMOD ${WORK_DIR}/bin/cmake ${WORK_DIR}/bin/dpkg-query PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        set(env env PATH=${WORK_DIR}/bin:$ENV{PATH} ASKED=${WORK_DIR}/asked)
+        run(BOTH ${env} sh ${WORK_DIR}/tree/test.sh --list)
+        string(REPLACE "\n" " " listed "${output}")
+        message("suites: ${listed}")
+        run(BOTH ${env} sh ${WORK_DIR}/tree/test.sh dev)
+        file(STRINGS ${WORK_DIR}/asked asked)
+        message("packages: ${asked}")
+    else()
+        file(COPY ${SOURCE_DIR}/packages/python/pack.py DESTINATION ${WORK_DIR}/tree/packages/python)
+        find_program(PYTHON python3 REQUIRED)
+        file(WRITE ${WORK_DIR}/tree/packages/python/machines.py
+             "import pack\nprint(sorted(pack.ELF_MACHINES.items()))\n"
+        )
+        run(BOTH ${PYTHON} ${WORK_DIR}/tree/packages/python/machines.py)
+        message("elf: ${output}")
+    endif()
+    file(REMOVE_RECURSE ${WORK_DIR})
+else()
+    message(FATAL_ERROR "no reader ${READER}")
+endif()
