@@ -245,18 +245,14 @@ Measured measure(const Options& o)
     // cold, at randomised addresses or not (where the image lies decides
     // which pages a fault maps around it, so randomised runs vary by some
     // 80 KiB). One program at a time, each from a copy that nothing else
-    // maps, and before any other child starts, since every child started
-    // meanwhile inherits the addresses' setting.
+    // maps, fresh for each state so that a cached one is as it was written,
+    // and before any other child starts, since every child started meanwhile
+    // inherits the addresses' setting.
     char folder[] = "std-streams-bench.XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         die("mkdtemp");
     }
     scratch.push_back(folder);
-    std::vector<Program> copies = m.programs;
-    for (Program& p : copies) {
-        p.argv[0] = disk_copy(p.argv[0], folder);
-        scratch.push_back(p.argv[0]);
-    }
     m.peaks.resize(4);
     for (size_t k = 0; k < m.peaks.size(); ++k) {
         m.peaks[k].cold = k >= 2;
@@ -282,8 +278,19 @@ Measured measure(const Options& o)
                 continue;
             }
             state.not_measured = why;
-            for (size_t i = 0; why.empty() && i < np; ++i) {
-                state.kib.push_back(peaks_kib(copies[i], m.runs, state.cold));
+            if (!why.empty()) {
+                continue;
+            }
+            std::string copies = std::string(folder) + "/" + std::to_string(&state - m.peaks.data());
+            if (mkdir(copies.c_str(), 0700) != 0) {
+                die("mkdir " + copies);
+            }
+            scratch.push_back(copies);
+            for (const Program& p : m.programs) {
+                Program copy = p;
+                copy.argv[0] = disk_copy(p.argv[0], copies);
+                scratch.push_back(copy.argv[0]);
+                state.kib.push_back(peaks_kib(copy, m.runs, state.cold));
             }
         }
     }

@@ -55,8 +55,8 @@ WholeRun whole_run(const Program& p);
 // 3. The peak resident set of RUNS runs from a copy that nothing else runs,
 // made by disk_copy before any child starts (a child that another thread
 // starts would hold the copy open for writing until its exec): COLD, the
-// file dropped from the page cache before each run; else cached as an
-// earlier run left it.
+// file dropped from the page cache before each run; else cached as
+// disk_copy wrote it.
 std::string disk_copy(const std::string& path, const std::string& folder);
 std::vector<double> peaks_kib(const Program& p, int runs, bool cold);
 

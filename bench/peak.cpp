@@ -1,10 +1,10 @@
 // The peak resident set, each run from a known page-cache state. How much of
 // a file a run maps depends on how the file came into the page cache (written
 // by the linker, copied, read), so each program runs from a copy of its own,
-// written to disk: cold, it is dropped from the page cache before every run,
-// so every page it maps is read anew; cached, it is dropped once and run once
-// unmeasured, so every run finds what a run read in. Shared libraries stay as
-// the system caches them.
+// written to disk: cached, it stays as it was written, as a build or an
+// install leaves it, and a run reads nothing in that the next finds; cold, it
+// is dropped from the page cache before every run, so every page it maps is
+// read anew. Shared libraries stay as the system caches them.
 #include "measure.hpp"
 
 #include <algorithm>
@@ -59,26 +59,16 @@ std::vector<double> peaks_kib(const Program& p, int runs, bool cold)
         }
         close(fd);
     };
-    auto run = [&](bool measured) {
-        Spawned c = spawn(p, true);
-        read_line(c.out);
-        read_line(c.err);
-        double kib = measured ? settled_peak_kib(c.pid) : 0;
-        kill_child(c);
-        return kib;
-    };
-    // Cached as a run leaves it, not as the copy was written: the pages a
-    // run reads in are the ones the next run finds.
-    if (!cold) {
-        drop();
-        run(false);
-    }
     std::vector<double> peaks;
     for (int i = 0; i < runs; ++i) {
         if (cold) {
             drop();
         }
-        peaks.push_back(run(true));
+        Spawned c = spawn(p, true);
+        read_line(c.out);
+        read_line(c.err);
+        peaks.push_back(settled_peak_kib(c.pid));
+        kill_child(c);
     }
     return peaks;
 }
