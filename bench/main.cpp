@@ -173,6 +173,19 @@ std::string header(bool quick)
         + u.sysname + " " + u.release + " " + u.machine + (quick ? " (quick mode)" : "") + ".\n\n";
 }
 
+// The peak resident set in one state a user meets, each program's runs.
+struct PeakState {
+    bool cold = false, fixed = false;
+    std::string not_measured; // why, where this system cannot give the state
+    std::vector<std::vector<double>> kib; // by program
+};
+
+std::string state_name(const PeakState& s)
+{
+    return std::string("its file ") + (s.cold ? "cold" : "cached") + ", addresses "
+        + (s.fixed ? "not randomised" : "randomised");
+}
+
 // Everything one run of the benchmark measured.
 struct Measured {
     std::vector<Program> programs;
@@ -182,8 +195,7 @@ struct Measured {
     bool wine = false;
     std::vector<double> instr;
     std::vector<std::vector<WholeRun>> whole;
-    std::vector<std::vector<double>> peaks; // KiB
-    bool fixed_addresses = false;
+    std::vector<PeakState> peaks; // the first is the state a user usually meets
     std::vector<std::vector<Crowd>> crowds;
 };
 
@@ -222,7 +234,6 @@ Measured measure(const Options& o)
     m.instr.assign(np, 0);
     m.whole.assign(np, std::vector<WholeRun>(per));
     m.crowds.assign(np, std::vector<Crowd>(nl));
-    m.peaks.assign(np, {});
     auto count_instructions = [&](size_t i) {
         if (!o.valgrind.empty()) {
             m.instr[i] = instructions(o.valgrind, m.programs[i]);
@@ -230,28 +241,60 @@ Measured measure(const Options& o)
     };
     auto run_whole = [&](size_t k) { m.whole[k / per][k % per] = whole_run(m.programs[k / per]); };
     auto run_crowd = [&](size_t k) { m.crowds[k / nl][k % nl] = crowd(m.programs[k / nl], m.levels[k % nl]); };
-    // The peak resident set, from one state: each program from a copy that
-    // nothing else maps, its file cold, at addresses that are not randomised
-    // (where the image lies decides which pages a fault maps around it, so a
-    // randomised run varies by some 80 KiB). One program at a time, and before
-    // any other child starts, since every child started meanwhile inherits
-    // the fixed addresses.
+    // The peak resident set in each state a user meets: the file cached or
+    // cold, at randomised addresses or not (where the image lies decides
+    // which pages a fault maps around it, so randomised runs vary by some
+    // 80 KiB). One program at a time, each from a copy that nothing else
+    // maps, fresh for each state so that a cached one is as it was written,
+    // and before any other child starts, since every child started meanwhile
+    // inherits the addresses' setting.
     char folder[] = "std-streams-bench.XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         die("mkdtemp");
     }
     scratch.push_back(folder);
-    std::vector<Program> copies = m.programs;
-    for (Program& p : copies) {
-        p.argv[0] = disk_copy(p.argv[0], folder);
-        scratch.push_back(p.argv[0]);
+    m.peaks.resize(4);
+    for (size_t k = 0; k < m.peaks.size(); ++k) {
+        m.peaks[k].cold = k >= 2;
+        m.peaks[k].fixed = k % 2 == 1;
     }
-    int before = personality(0xffffffff);
-    m.fixed_addresses = before != -1 && personality(static_cast<unsigned long>(before) | ADDR_NO_RANDOMIZE) != -1;
-    for (size_t i = 0; i < np; ++i) {
-        m.peaks[i] = cold_peaks_kib(copies[i], m.runs);
+    std::ifstream aslr("/proc/sys/kernel/randomize_va_space");
+    int randomise = 2;
+    aslr >> randomise;
+    const int before = personality(0xffffffff);
+    for (bool fixed : {false, true}) {
+        std::string why;
+        if (before == -1) {
+            why = "this system tells no process its personality";
+        } else if (!fixed && randomise == 0) {
+            why = "this system randomises no addresses";
+        } else if (personality(fixed ? static_cast<unsigned long>(before) | ADDR_NO_RANDOMIZE
+                                     : static_cast<unsigned long>(before) & ~ADDR_NO_RANDOMIZE)
+            == -1) {
+            why = "this system refuses to set the addresses so";
+        }
+        for (PeakState& state : m.peaks) {
+            if (state.fixed != fixed) {
+                continue;
+            }
+            state.not_measured = why;
+            if (!why.empty()) {
+                continue;
+            }
+            std::string copies = std::string(folder) + "/" + std::to_string(&state - m.peaks.data());
+            if (mkdir(copies.c_str(), 0700) != 0) {
+                die("mkdir " + copies);
+            }
+            scratch.push_back(copies);
+            for (const Program& p : m.programs) {
+                Program copy = p;
+                copy.argv[0] = disk_copy(p.argv[0], copies);
+                scratch.push_back(copy.argv[0]);
+                state.kib.push_back(peaks_kib(copy, m.runs, state.cold));
+            }
+        }
     }
-    if (m.fixed_addresses) {
+    if (before != -1) {
         personality(static_cast<unsigned long>(before));
     }
     remove_scratch();
@@ -307,7 +350,7 @@ bool all_exact(const Measured& m)
 // an absolute time or size would be the machine's, not the program's.
 constexpr double goal_startup = 1.15; // start-up, median of the per-round ratios
 constexpr double goal_wait = 1.0002; // line to exit, median: 1 ms in 5 s
-constexpr double goal_peak = 0.9; // peak resident set, from a cold page cache
+constexpr double goal_peak = 0.9; // peak resident set, in every state
 constexpr double goal_instructions = 2.7; // instructions, exec to exit
 constexpr double goal_crowd = 1.2; // the largest crowd all exact, from the first start to the last exit: 1 s in 5
 constexpr double goal_windows = 40; // the Windows .exe's size, to the minimal C .exe's
@@ -317,6 +360,7 @@ struct Goal {
     std::string what;
     bool met;
     std::string actual;
+    bool measured = true;
 };
 
 std::string report(const Options& o, const Measured& m)
@@ -333,22 +377,17 @@ std::string report(const Options& o, const Measured& m)
         t.text += "---|";
     }
     t.text += "\n";
-    std::vector<std::string> c1, c2, c3, c4, c5;
-    std::vector<Stats> overshoot(np), peak_mb(np);
+    std::vector<std::string> c1, c2, c3, c5;
+    std::vector<Stats> overshoot(np);
     for (size_t i = 0; i < np; ++i) {
-        std::vector<double> over, peak;
+        std::vector<double> over;
         for (const WholeRun& r : m.whole[i]) {
             over.push_back(r.overshoot_ms);
         }
-        for (double kib : m.peaks[i]) {
-            peak.push_back(kib * 1024 / 1e6);
-        }
         overshoot[i] = stats(over);
-        peak_mb[i] = stats(peak);
         c1.push_back(fmt_stats(stats(m.start.ms[i]), "ms", 3));
         c2.push_back(fmt("%.2fx", stats(m.start.ratio[i]).median));
         c3.push_back(fmt_stats(overshoot[i], "ms", 3));
-        c4.push_back(fmt_stats(peak_mb[i], "MB", 2));
         c5.push_back(
             m.instr[i] > 0 ? fmt("%.0f (%.2fx)", m.instr[i], m.instr[i] / m.instr[floor_index]) : "no valgrind");
     }
@@ -356,28 +395,48 @@ std::string report(const Options& o, const Measured& m)
     t.row("start-up, median of per-round ratios to the floor", c2, fmt("≤ %gx", goal_startup));
     // The median run from the line to the exit, the wait and its overshoot.
     const double wait_ratio = (wait_ms + overshoot[0].median) / (wait_ms + overshoot[floor_index].median);
-    std::vector<std::string> c3r, c4r;
+    std::vector<std::string> c3r;
     for (size_t i = 0; i < np; ++i) {
         c3r.push_back(
             c3[i] + fmt("; %.5fx", (wait_ms + overshoot[i].median) / (wait_ms + overshoot[floor_index].median)));
-        c4r.push_back(c4[i] + fmt("; %.2fx", peak_mb[i].max / peak_mb[floor_index].max));
     }
     t.row("wait overshoot past " + fmt("%.0f", wait_ms) + " ms, " + std::to_string(m.runs)
             + " runs; median line-to-exit ratio to the floor",
         c3r, fmt("≤ %gx", goal_wait));
-    t.row(std::string("peak resident set (VmHWM), its file cold, addresses ")
-            + (m.fixed_addresses ? "not randomised, " : "randomised (this system refuses otherwise), ")
-            + std::to_string(m.runs) + " runs; ratio of the largest to the floor's",
-        c4r, fmt("≤ %gx", goal_peak));
-    t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
-    const double peak_ratio = peak_mb[0].max / peak_mb[floor_index].max;
     std::vector<Goal> goals = {
         {fmt("start-up ≤ %gx the floor's", goal_startup), stats(m.start.ratio[0]).median <= goal_startup, c2[0]},
         {fmt("line to exit, median ≤ %gx the floor's", goal_wait), wait_ratio <= goal_wait,
             fmt("%.5fx, overshoot %.3f ms", wait_ratio, overshoot[0].median)},
-        {fmt("peak resident set ≤ %gx the floor's", goal_peak), peak_ratio <= goal_peak,
-            fmt("%.2fx, %.2f MB", peak_ratio, peak_mb[0].max)},
     };
+    // Each state's largest peak, as a ratio to the floor's in the same state.
+    for (const PeakState& state : m.peaks) {
+        const std::string name = state_name(state);
+        const std::string goal = fmt("peak resident set ≤ %gx the floor's, ", goal_peak) + name
+            + (&state == &m.peaks.front() ? " (the state a user usually meets)" : "");
+        std::vector<std::string> cells(np, "not measured: " + state.not_measured);
+        if (!state.not_measured.empty()) {
+            t.row("peak resident set (VmHWM), " + name, cells, fmt("≤ %gx", goal_peak));
+            goals.push_back({goal, false, state.not_measured, false});
+            continue;
+        }
+        std::vector<Stats> mb(np);
+        for (size_t i = 0; i < np; ++i) {
+            std::vector<double> peak;
+            for (double kib : state.kib[i]) {
+                peak.push_back(kib * 1024 / 1e6);
+            }
+            mb[i] = stats(peak);
+        }
+        for (size_t i = 0; i < np; ++i) {
+            cells[i] = fmt_stats(mb[i], "MB", 2) + fmt("; %.2fx", mb[i].max / mb[floor_index].max);
+        }
+        t.row("peak resident set (VmHWM), " + name + ", " + std::to_string(m.runs)
+                + " runs; ratio of the largest to the floor's",
+            cells, fmt("≤ %gx", goal_peak));
+        const double ratio = mb[0].max / mb[floor_index].max;
+        goals.push_back({goal, ratio <= goal_peak, fmt("%.2fx, %.2f MB", ratio, mb[0].max)});
+    }
+    t.row("instructions from exec to exit, empty environment (callgrind)", c5, fmt("≤ %gx", goal_instructions));
     if (m.instr[0] > 0 && m.instr[floor_index] > 0) {
         double ratio = m.instr[0] / m.instr[floor_index];
         goals.push_back({fmt("instructions ≤ %gx the floor's", goal_instructions), ratio <= goal_instructions,
@@ -428,7 +487,11 @@ std::string report(const Options& o, const Measured& m)
     std::string text = header(o.quick) + t.text + "\nstd-streams against each goal"
         + (o.quick ? " (quick mode: rough)" : "") + ":\n\n";
     for (const Goal& g : goals) {
-        text += "- " + g.what + ": " + (g.met ? "met" : "missed") + " (" + g.actual + ")\n";
+        text += "- " + g.what + ": "
+            + (!g.measured  ? "not measured"
+                    : g.met ? "met"
+                            : "missed")
+            + " (" + g.actual + ")\n";
     }
     return text;
 }

@@ -52,12 +52,13 @@ struct WholeRun {
 };
 WholeRun whole_run(const Program& p);
 
-// 3. The peak resident set of RUNS runs, each with the program's file
-// dropped from the page cache first: a copy that nothing else runs, made by
-// disk_copy before any child starts (a child that another thread starts
-// would hold the copy open for writing until its exec).
+// 3. The peak resident set of RUNS runs from a copy that nothing else runs,
+// made by disk_copy before any child starts (a child that another thread
+// starts would hold the copy open for writing until its exec): COLD, the
+// file dropped from the page cache before each run; else cached as
+// disk_copy wrote it.
 std::string disk_copy(const std::string& path, const std::string& folder);
-std::vector<double> cold_peaks_kib(const Program& p, int runs);
+std::vector<double> peaks_kib(const Program& p, int runs, bool cold);
 
 // 4. Instructions from exec to exit, with an empty environment, over every
 // process the program becomes or starts; 0 when valgrind fails.

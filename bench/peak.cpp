@@ -1,9 +1,10 @@
-// The peak resident set, each run from the same page-cache state. How much of
+// The peak resident set, each run from a known page-cache state. How much of
 // a file a run maps depends on how the file came into the page cache (written
 // by the linker, copied, read), so each program runs from a copy of its own,
-// written to disk, that is dropped from the page cache before every run:
-// every page it maps is then read anew. Shared libraries stay as the system
-// caches them.
+// written to disk: cached, it stays as it was written, as a build or an
+// install leaves it, and a run reads nothing in that the next finds; cold, it
+// is dropped from the page cache before every run, so every page it maps is
+// read anew. Shared libraries stay as the system caches them.
 #include "measure.hpp"
 
 #include <algorithm>
@@ -48,16 +49,21 @@ std::string disk_copy(const std::string& path, const std::string& folder)
     return copy;
 }
 
-std::vector<double> cold_peaks_kib(const Program& p, int runs)
+std::vector<double> peaks_kib(const Program& p, int runs, bool cold)
 {
     const std::string& path = p.argv[0];
-    std::vector<double> peaks;
-    for (int i = 0; i < runs; ++i) {
+    auto drop = [&] {
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
             die("cannot drop " + path + " from the page cache");
         }
         close(fd);
+    };
+    std::vector<double> peaks;
+    for (int i = 0; i < runs; ++i) {
+        if (cold) {
+            drop();
+        }
         Spawned c = spawn(p, true);
         read_line(c.out);
         read_line(c.err);

@@ -9,7 +9,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 check=false
 [ "${1-}" != --check ] || { check=true; shift; }
 cd "${1:-$top}"
-command -v clang-format >/dev/null 2>&1 || { echo "skip - needs clang-format (Debian's clang-format)"; exit 0; }
+# CLANG_FORMAT, where set, names the clang-format to use.
+clang_format=${CLANG_FORMAT:-clang-format}
+command -v "$clang_format" >/dev/null 2>&1 || { echo "skip - needs clang-format (Debian's clang-format)"; exit 0; }
 files=$(find . -path ./build -prune -o -path ./.git -prune -o -path '*/build' -prune -o \
     \( -name '*.c' -o -name '*.h' -o -name '*.cpp' -o -name '*.hpp' \) -type f -print | LC_ALL=C sort)
 [ -n "$files" ] || { echo "no C or C++ file under $(pwd)"; exit 1; }
@@ -17,9 +19,9 @@ files=$(find . -path ./build -prune -o -path ./.git -prune -o -path '*/build' -p
 if $check; then
     failed=0
     for file in $files; do
-        clang-format --style="file:$top/.clang-format" --dry-run --Werror "$file" 2>/dev/null \
+        "$clang_format" --style="file:$top/.clang-format" --dry-run --Werror "$file" 2>/dev/null \
             || { echo "not formatted: $file (run tests/format/format-sources.sh)"; failed=1; }
     done
     exit $failed
 fi
-clang-format --style="file:$top/.clang-format" -i $files
+"$clang_format" --style="file:$top/.clang-format" -i $files
