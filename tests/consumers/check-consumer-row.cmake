@@ -256,6 +256,13 @@ foreach(config IN LISTS configs)
         endforeach()
     endif()
 endforeach()
+if(said MATCHES "sharing only the C\\+\\+ compiler ([^,]+),")
+    # The line names the compiler the program's own build used.
+    set(named "${CMAKE_MATCH_1}")
+    file(STRINGS ${program_dir}/CMakeCache.txt used REGEX "^CMAKE_CXX_COMPILER:[A-Z]+=")
+    string(REGEX REPLACE "^[^=]*=" "" used "${used}")
+    expect("the compiler the configure line names, against the one the program's build used" "${used}" "${named}")
+endif()
 if(row_ARGS MATCHES "STD_STREAMS_INSTALL=ON")
     # Installed, it is the same program, with the package that finds it.
     run(${CMAKE_COMMAND} --install ${WORK_DIR}/build --prefix ${WORK_DIR}/prefix)

@@ -224,6 +224,12 @@ consumer_build(
     FAILS "the program's SHA-256, against the suite's own program"
 )
 consumer_build(
+    NAME "Clang, taking in a tree that names a compiler it does not share"
+    ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ TREE ${apart} "share(CMAKE_CXX_COMPILER \"\${compiler}\""
+         "share(NO_COMPILER \"\${compiler}\""
+    FAILS "the compiler the configure line names, against the one the program's build used"
+)
+consumer_build(
     NAME "Clang for aarch64 in a toolchain file, taking in a tree that shares no compiler target"
     NEEDS clang-aarch64 TOOLCHAIN clang-aarch64.cmake REFERENCE -D CMAKE_TOOLCHAIN_FILE=${clang_aarch64}
     SAME TREE ${apart} "share(CMAKE_CXX_COMPILER_TARGET \"\${target}\"" "share(NO_TARGET \"\${target}\""
