@@ -3,15 +3,18 @@
 #       -D READELF=... -D NM=... -P check-consumer-row.cmake
 # Builds the consumer project with the switches of the row of
 # consumer-rows.cmake named ROW, taking the tree in by the row's route, and
-# checks what comes of it: the parent's configure says in one line that the
+# checks what comes of it: the user's configure says in one line that the
 # program is built apart and runs none of its probes; each configuration's
-# program runs as the driver's case of one file for both streams (both
-# lines' bytes, the cout line first, the wait, status 0, nothing more, in a
-# folder it leaves empty), is the suite's own program byte for byte where the
-# row says so (a cross row: this tree's own build for that target), names no
-# folder of the parent's, and has the image the layout line says. A cross
-# row also runs the consumer's tests, the README's add_test form among them,
-# through the emulator. WORK_DIR goes when the row passes.
+# program, where the user's target names it, is there, and the whole build
+# run again does no work; it runs as the driver's case of one file for both
+# streams (both lines' bytes, the cout line first, the wait, status 0,
+# nothing more, in a folder it leaves empty), is the suite's own program byte
+# for byte where the row says so (or this tree's own build with the row's
+# REFERENCE, a cross row's toolchain file), names no folder of the user's
+# build, and has the image the layout line says. A row run through an
+# emulator also runs the consumer's tests, the README's add_test form among
+# them. A refused or stopped row must fail there, saying why. WORK_DIR goes
+# when the row passes.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 
 set(columns SAME ROUTE GENERATOR NEEDS CROSS TOOLCHAIN REFUSES STOPS ARGS ENVIRONMENT CONFIGS REFERENCE TREE FAILS)
@@ -35,7 +38,7 @@ endif()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-# What the row needs, tried as the parent would use it.
+# What the row needs, tried as the user's build would use it.
 set(probe ${WORK_DIR}/probe)
 file(WRITE ${probe}.cpp "#include <iostream>\nint main() { std::cout << 1 << std::endl; }\n")
 function(needs what)
@@ -162,9 +165,9 @@ if(row_ROUTE STREQUAL "alone")
 else()
     string(REGEX MATCHALL "std-streams: built apart from this build, [^\n]*" said "${output}")
     list(LENGTH said lines)
-    expect("the parent's configure lines saying how the program is built" "1" "${lines}")
+    expect("the user's configure lines saying how the program is built" "1" "${lines}")
     string(REGEX MATCHALL "std-streams layout:[^\n]*" probed "${output}")
-    expect("the layout lines of the parent's configure (its probes run in the program's own build)" "" "${probed}")
+    expect("the layout lines of the user's configure (its probes run in the program's own build)" "" "${probed}")
 endif()
 
 if(row_STOPS)
@@ -235,7 +238,7 @@ foreach(config IN LISTS configs)
         expect("the program's SHA-256, against the suite's own program" "${ours}" "${theirs}")
     endif()
     file(STRINGS ${program} named REGEX "${WORK_DIR}")
-    expect("the program's strings that name the parent's folder" "" "${named}")
+    expect("the program's strings that name the user's build folder" "" "${named}")
 
     # Its image is what the layout line says, hardened as ours is.
     if(NOT row_CROSS AND NOT emulator)
@@ -253,6 +256,13 @@ foreach(config IN LISTS configs)
         endforeach()
     endif()
 endforeach()
+if(said MATCHES "sharing only the C\\+\\+ compiler ([^,]+),")
+    # The line names the compiler the program's own build used.
+    set(named "${CMAKE_MATCH_1}")
+    file(STRINGS ${program_dir}/CMakeCache.txt used REGEX "^CMAKE_CXX_COMPILER:[A-Z]+=")
+    string(REGEX REPLACE "^[^=]*=" "" used "${used}")
+    expect("the compiler the configure line names, against the one the program's build used" "${used}" "${named}")
+endif()
 if(row_ARGS MATCHES "STD_STREAMS_INSTALL=ON")
     # Installed, it is the same program, with the package that finds it.
     run(${CMAKE_COMMAND} --install ${WORK_DIR}/build --prefix ${WORK_DIR}/prefix)

@@ -1,4 +1,4 @@
-# What a parent sets in its own CMakeLists.txt for every target of its folder
+# What a user's build sets in its own CMakeLists.txt for every target of its folder
 # and of the folders below it, std-streams' among them; SETTINGS names which.
 # Its lists are here, out of the table, whose arguments cannot carry them.
 if(SETTINGS STREQUAL "five configurations")

@@ -7,8 +7,8 @@
 #   ROUTE      subdirectory (add_subdirectory, the default), fetched
 #              (FetchContent, from the local tree), or alone (this tree
 #              configured by itself with the user's switches, which it takes)
-#   GENERATOR  the parent's generator; Ninja unless given
-#   CONFIGS    the configurations a multi-config parent builds, each checked
+#   GENERATOR  the user's build's generator; Ninja unless given
+#   CONFIGS    the configurations a multi-config user's build builds, each checked
 #   NEEDS      msan, libcxx, gold, lld, clang-tidy or CMAKE_LINKER_TYPE (a
 #              CMake that knows it); without it the row skips, saying why
 #   CROSS      the toolchain file in cmake/ the user's build cross-builds
@@ -16,7 +16,7 @@
 #   TOOLCHAIN  the toolchain file in toolchains/ the user's build uses
 #   REFERENCE  the program must be this tree's own Release build configured
 #              with these arguments, not the suite's own
-#   ARGS       the parent's configure arguments
+#   ARGS       the user's configure arguments
 #   ENVIRONMENT NAME=VALUE settings its configure and builds run with
 #   SAME       the program is the suite's own, byte for byte, in every
 #              configuration
@@ -222,6 +222,12 @@ consumer_build(
     ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ REFERENCE -D CMAKE_CXX_COMPILER=clang++
     SAME TREE ${apart} "share(CMAKE_CXX_COMPILER \"\${compiler}\"" "share(NO_COMPILER \"\${compiler}\""
     FAILS "the program's SHA-256, against the suite's own program"
+)
+consumer_build(
+    NAME "Clang, taking in a tree that names a compiler it does not share"
+    ARGS ${release} -D CMAKE_CXX_COMPILER=clang++ TREE ${apart} "share(CMAKE_CXX_COMPILER \"\${compiler}\""
+         "share(NO_COMPILER \"\${compiler}\""
+    FAILS "the compiler the configure line names, against the one the program's build used"
 )
 consumer_build(
     NAME "Clang for aarch64 in a toolchain file, taking in a tree that shares no compiler target"
