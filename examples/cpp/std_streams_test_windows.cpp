@@ -153,7 +153,7 @@ public:
             }
         }
         if (!ok) {
-            ADD_FAILURE() << "cannot start " << std::string(command.begin(), command.end()) << ": " << why;
+            ADD_FAILURE() << "cannot start " << command << ": " << why;
             return;
         }
         process_ = Handle(started.hProcess);

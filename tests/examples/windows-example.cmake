@@ -36,7 +36,7 @@ function(step what)
     if(failed)
         message("${out}")
     endif()
-    expect("${what}" "0" "${failed}")
+    expect("${what}, its exit status" "0" "${failed}")
 endfunction()
 
 if(BUILD_ONLY)
