@@ -5,9 +5,10 @@
 include(${CMAKE_CURRENT_SOURCE_DIR}/runners.cmake)
 find_program(EXAMPLE_PGREP pgrep)
 set(shared ${CMAKE_CURRENT_BINARY_DIR}/example-cpp-windows-shared)
-# Twice its longest run on 2 busy cores, 14.2 s against a program that waits
-# 7 s (doc/records.md, Measured spreads).
-set(within_s 30)
+# Twice its longest run on 2 busy cores: 17.2 s against a program that reads
+# its input to the end, whose first test gives up at 12 s (doc/records.md,
+# Measured spreads).
+set(within_s 35)
 # Sets OUT to the command of one run, checked to count EXPECTED; ARGN gives
 # its work folder and the program it runs against. A later -D of the same
 # name wins.
