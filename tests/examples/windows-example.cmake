@@ -56,7 +56,8 @@ if(BUILD_ONLY)
     step("GoogleTest's build" ${CMAKE_COMMAND} --build ${SHARED_DIR}/gtest-build)
     step("GoogleTest's install" ${CMAKE_COMMAND} --install ${SHARED_DIR}/gtest-build --prefix ${SHARED_DIR}/gtest)
     # Linked whole, so that Wine needs none of MinGW's DLLs; the tests are
-    # listed when they run, not by running the program as it is built.
+    # listed when they run, not as the program is built, when Wine's prefix
+    # is not ready.
     set(example_cross ${cross} -D CMAKE_PREFIX_PATH=${SHARED_DIR}/gtest -D CMAKE_EXE_LINKER_FLAGS=-static -D
                       CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
     )
