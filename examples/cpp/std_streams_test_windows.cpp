@@ -4,6 +4,7 @@
 // Names the program by the variable STD_STREAMS, else finds std-streams on PATH.
 // Run with: cmake -S examples/cpp -B build/example-cpp && cmake --build build/example-cpp --config Release
 //           && ctest --test-dir build/example-cpp -C Release
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -109,30 +111,49 @@ public:
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
             OPEN_EXISTING, 0, nullptr));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in ? in : nul.get();
-        startup.hStdOutput = out ? out : nul.get();
-        startup.hStdError = err ? err : nul.get();
+        HANDLE streams[] = {in ? in : nul.get(), out ? out : nul.get(), err ? err : nul.get()};
         for (HANDLE given : {in, out, err}) {
             if (given) {
                 SetHandleInformation(given, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             }
         }
+        // The child inherits these alone, not every inheritable handle of
+        // this process (the test runner's own output among them), each once.
+        std::vector<HANDLE> inherits;
+        for (HANDLE stream : streams) {
+            if (std::find(inherits.begin(), inherits.end(), stream) == inherits.end()) {
+                inherits.push_back(stream);
+            }
+        }
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> attributes(size);
+        auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = streams[0];
+        startup.StartupInfo.hStdOutput = streams[1];
+        startup.StartupInfo.hStdError = streams[2];
+        startup.lpAttributeList = list;
         // Suspended until it is in the job, so that nothing it starts escapes it.
         std::wstring command = L"\"" + program() + L"\"";
         PROCESS_INFORMATION started{};
-        BOOL ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-            nullptr, nullptr, &startup, &started);
+        BOOL ok = InitializeProcThreadAttributeList(list, 1, 0, &size)
+            && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherits.data(),
+                inherits.size() * sizeof(HANDLE), nullptr, nullptr)
+            && CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr,
+                &startup.StartupInfo, &started);
         std::string why = ok ? "" : last_error();
+        DeleteProcThreadAttributeList(list);
         for (HANDLE given : {in, out, err}) {
             if (given) {
                 SetHandleInformation(given, HANDLE_FLAG_INHERIT, 0); // no later child gets it
             }
         }
         if (!ok) {
-            ADD_FAILURE() << "cannot start " << std::string(command.begin(), command.end()) << ": " << why;
+            ADD_FAILURE() << "cannot start " << command << ": " << why;
             return;
         }
         process_ = Handle(started.hProcess);

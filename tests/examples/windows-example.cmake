@@ -1,19 +1,25 @@
-# cmake -D SOURCE_DIR=... -D BUILD_DIR=... -D SHARED_DIR=... -D WORK_DIR=... -D WINE=... -D WINE_ENV=<a|b|...>
+# cmake -D SOURCE_DIR=... -D BUILD_DIR=... -D SHARED_DIR=... -D WORK_DIR=... -D WINE=... -D WINEPREFIX=...
 #       -D PGREP=... -D EXPECTED="P passed, F failed" -D WITHIN_S=N (-D PREFIX=... | -D PROGRAM=...)
-#       [-D BUILD_ONLY=ON] -P windows-example.cmake
-# Runs the C++ example's Windows form under Wine, in the environment WINE_ENV
-# gives, against the program installed in PREFIX (found on Wine's PATH) or
+#       [-D BROKEN=ON] [-D BUILD_ONLY=ON] -P windows-example.cmake
+# Runs the C++ example's Windows form under Wine, in the prefix WINEPREFIX,
+# against the program installed in PREFIX (found on Wine's PATH) or
 # against a copy of PROGRAM named by STD_STREAMS, and checks GoogleTest's
 # count of passed and failed tests, that the run ended within WITHIN_S
 # seconds, and that no process of the program runs after it. BUILD_ONLY
 # builds GoogleTest from Debian's sources with MinGW-w64's posix threads, and
 # the example against it, into SHARED_DIR, for all the runs; without those
-# sources or that compiler every run says it is skipped.
+# sources or that compiler every run says it is skipped. BROKEN runs instead
+# a copy of the example whose child outlives it: its job does not kill on
+# close, and neither its end nor its TerminateProcess ends the child.
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 
 set(gtest_sources /usr/src/googletest)
 set(toolchain ${SOURCE_DIR}/cmake/mingw-w64-x86_64-posix.cmake)
+set(example ${SOURCE_DIR}/examples/cpp)
 set(test_exe ${SHARED_DIR}/build/std_streams_test.exe)
+if(BROKEN)
+    set(test_exe ${SHARED_DIR}/broken-build/std_streams_test.exe)
+endif()
 
 # Skips this run, saying why; the build leaves the reason for every run.
 macro(skip why)
@@ -30,7 +36,7 @@ function(step what)
     if(failed)
         message("${out}")
     endif()
-    expect("${what}" "0" "${failed}")
+    expect("${what}, its exit status" "0" "${failed}")
 endfunction()
 
 if(BUILD_ONLY)
@@ -50,12 +56,27 @@ if(BUILD_ONLY)
     step("GoogleTest's build" ${CMAKE_COMMAND} --build ${SHARED_DIR}/gtest-build)
     step("GoogleTest's install" ${CMAKE_COMMAND} --install ${SHARED_DIR}/gtest-build --prefix ${SHARED_DIR}/gtest)
     # Linked whole, so that Wine needs none of MinGW's DLLs; the tests are
-    # listed when they run, not by running the program as it is built.
-    step("the cpp example's configure for Windows" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/cpp -B
-         ${SHARED_DIR}/build ${cross} -D CMAKE_PREFIX_PATH=${SHARED_DIR}/gtest -D CMAKE_EXE_LINKER_FLAGS=-static -D
-         CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+    # listed when they run, not as the program is built, when Wine's prefix
+    # is not ready.
+    set(example_cross ${cross} -D CMAKE_PREFIX_PATH=${SHARED_DIR}/gtest -D CMAKE_EXE_LINKER_FLAGS=-static -D
+                      CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+    )
+    step("the cpp example's configure for Windows" ${CMAKE_COMMAND} -S ${example} -B ${SHARED_DIR}/build
+         ${example_cross}
     )
     step("the cpp example's build for Windows" ${CMAKE_COMMAND} --build ${SHARED_DIR}/build)
+    set(broken ${SHARED_DIR}/broken/std_streams_test_windows.cpp)
+    file(COPY ${example}/CMakeLists.txt DESTINATION ${SHARED_DIR}/broken)
+    write_changed_copy(
+        ${example}/std_streams_test_windows.cpp
+        "limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;" "" ${broken}
+    )
+    write_changed_copy(${broken} "job_.close(); // kills whatever is still in it" "return;" ${broken})
+    write_changed_copy(${broken} "TerminateProcess(process_.get(), status)" "status" ${broken})
+    step("the broken copy's configure" ${CMAKE_COMMAND} -S ${SHARED_DIR}/broken -B ${SHARED_DIR}/broken-build
+         ${example_cross}
+    )
+    step("the broken copy's build" ${CMAKE_COMMAND} --build ${SHARED_DIR}/broken-build)
     return()
 endif()
 if(EXISTS ${SHARED_DIR}/skipped)
@@ -78,7 +99,8 @@ function(windows_path path out)
     set(${out} "Z:${path}" PARENT_SCOPE)
 endfunction()
 
-string(REPLACE "|" ";" env "${WINE_ENV}")
+run(sh ${SOURCE_DIR}/tests/lib/wine-prefix.sh env ${WINEPREFIX})
+string(REGEX MATCHALL "[^\n]+" env "${output}")
 list(PREPEND env ${CMAKE_COMMAND} -E env)
 if(PROGRAM)
     get_filename_component(name ${PROGRAM} NAME)
@@ -95,14 +117,18 @@ else()
     list(APPEND env --unset=STD_STREAMS WINEPATH=${path})
 endif()
 
+# Wine hands every process it starts the standard error of the Linux
+# process that started it, for its own messages: through a pipe, a child left
+# running would hold the run open. So it goes to a file.
 string(TIMESTAMP start "%s%f")
 execute_process(
-    COMMAND ${env} ${WINE} ${test_exe} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out
+    COMMAND ${env} ${WINE} ${test_exe} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_FILE ${WORK_DIR}/stderr
     TIMEOUT ${WITHIN_S}
 )
 string(TIMESTAMP end "%s%f")
 math(EXPR ms "(${end} - ${start}) / 1000")
-message("${out}")
+file(READ ${WORK_DIR}/stderr err)
+message("${out}${err}")
 
 # Whatever the tests met, they end what they started: nothing Wine runs
 # from this run's folder is left once it is done. A stray one is reported,
