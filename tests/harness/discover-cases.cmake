@@ -41,7 +41,7 @@ set(expect_script [==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/expect-count.cmake]==])
         set(name "the cases are listed again when the listing script changes")
         add_test(NAME "${name}" COMMAND ${CMAKE_MAKE_PROGRAM} -C ${CMAKE_BINARY_DIR} -t query ${cases})
         set_tests_properties(
-            "${name}" PROPERTIES LABELS harness PASS_REGULAR_EXPRESSION
+            "${name}" PROPERTIES LABELS self-test PASS_REGULAR_EXPRESSION
                                  "\n  input: CUSTOM_COMMAND\n(    [^|\n][^\n]*\n)*    [^\n]*/list-cases[.]cmake\n"
         )
     endif()

@@ -42,18 +42,22 @@ endfunction()
 # installed. Where it is, a program the table names that it lacks is the
 # table's fault, not a missing tool: that fails, naming it.
 function(std_streams_find_qemu program out)
-    find_program(found ${program} NO_CACHE)
-    if(NOT found)
-        find_program(dpkg_query dpkg-query NO_CACHE)
-        if(dpkg_query)
-            execute_process(COMMAND ${dpkg_query} -W -f=\${Status} qemu-user OUTPUT_VARIABLE status ERROR_QUIET)
+    # find_program keeps a value a caller's variable of the same name gives.
+    unset(std_streams_qemu)
+    find_program(std_streams_qemu ${program} NO_CACHE)
+    if(NOT std_streams_qemu)
+        find_program(std_streams_dpkg_query dpkg-query NO_CACHE)
+        if(std_streams_dpkg_query)
+            execute_process(
+                COMMAND ${std_streams_dpkg_query} -W -f=\${Status} qemu-user OUTPUT_VARIABLE status ERROR_QUIET
+            )
             if(status MATCHES "install ok installed")
                 message(FATAL_ERROR "qemu-user is installed, but has no program ${program}, "
                                     "which cmake/linux-processors.txt names"
                 )
             endif()
         endif()
-        set(found "")
+        set(std_streams_qemu "")
     endif()
-    set(${out} "${found}" PARENT_SCOPE)
+    set(${out} "${std_streams_qemu}" PARENT_SCOPE)
 endfunction()
