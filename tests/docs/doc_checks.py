@@ -117,10 +117,14 @@ def lines(args, document):
 def check_release(args):
     documents = args.documents
     if not documents:
-        documents = sorted(os.path.relpath(p, args.source)
-                           for p in glob.glob(os.path.join(args.source, "**", "*.md"), recursive=True))
-        # Kept stale pages are stale on purpose.
-        documents = [d for d in documents if not re.search(r"(^|/)build/|^tests/docs/broken/", d)]
+        documents = []
+        # Build folders hold copies and Wine prefixes, whose links lead out
+        # of the tree; kept stale pages are stale on purpose.
+        for folder, folders, files in os.walk(args.source):
+            here = os.path.relpath(folder, args.source)
+            folders[:] = sorted(f for f in folders if f not in ("build", ".git")
+                                and os.path.join(here, f) != os.path.join("tests", "docs", "broken"))
+            documents += [os.path.normpath(os.path.join(here, f)) for f in sorted(files) if f.endswith(".md")]
     stale = []
     for document in documents:
         for n, line in lines(args, document):
