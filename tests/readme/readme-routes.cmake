@@ -161,6 +161,7 @@ set(tools_ruby ruby)
 set(tools_bats bats)
 set(tools_meson meson ninja)
 set(tools_meson-sanitized meson ninja)
+set(tools_meson-skips meson ninja)
 set(need "")
 foreach(r IN LISTS ran)
     list(APPEND need ${tools_${r}})
@@ -393,9 +394,16 @@ set(tail_cpp "100% tests passed, 0 tests failed out of 3")
 set(tail_java "\\[ +3 tests successful +\\]\n\\[ +0 tests failed +\\]")
 set(tail_ruby "\n3 runs, [0-9]+ assertions, 0 failures, 0 errors")
 set(tail_bats "\nok 1 [^\n]*\nok 2 [^\n]*\nok 3 ")
-# One test ran and passed: Meson says "Ok: 0" when there is none.
+# One test ran and passed, and nothing came after Meson's summary: Meson
+# says "Ok: 0" when none passed, and ends 0 when none ran.
 set(made_meson ${WORK_DIR}/my-meson-tests/build/subprojects/std-streams/std_streams)
-set(tail_meson "\nOk: +1 *\nExpected Fail: +0 *\nFail: +0 *\n")
+set(tail_meson
+    "\n1/1 [^\n]* OK +[0-9.]+s\n\nOk: +1 *\nExpected Fail: +0 *\nFail: +0 *\nUnexpected Pass: +0 *\nSkipped: +0 *\nTimeout: +0 *\n\nFull log written to [^\n]*\n$"
+)
+foreach(broken IN ITEMS meson-skips meson-not-made meson-summary-not-last)
+    set(made_${broken} ${made_meson})
+    set(tail_${broken} ${tail_meson})
+endforeach()
 foreach(ctest_route IN ITEMS find-package cmake-example fetch subdirectory windows-archive fetch-from-top fetch-no-tests-error)
     set(tail_${ctest_route} "100% tests passed, 0 tests failed")
 endforeach()
