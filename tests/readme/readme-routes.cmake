@@ -404,7 +404,9 @@ foreach(broken IN ITEMS meson-skips meson-not-made meson-summary-not-last)
     set(made_${broken} ${made_meson})
     set(tail_${broken} ${tail_meson})
 endforeach()
-foreach(ctest_route IN ITEMS find-package cmake-example fetch subdirectory windows-archive fetch-from-top fetch-no-tests-error)
+foreach(ctest_route IN ITEMS find-package cmake-example fetch subdirectory windows-archive fetch-from-top
+                             fetch-no-tests-error
+)
     set(tail_${ctest_route} "100% tests passed, 0 tests failed")
 endforeach()
 foreach(route IN LISTS ran)
