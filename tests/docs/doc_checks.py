@@ -13,6 +13,9 @@ Holds the developers' pages to the tree. CHECK is one of:
            the documents name is this release's (--version, --day);
   paths    every file or folder of the tree that the developers' guide, the
            design and the records name in backticks exists;
+  suites   the suites the test command runs, as doc/developing.md's "## The
+           test command" names them, are the loop's of test.sh, in its order
+           (its processors' suites named `dev-<name>`);
   labels   every label the build gives (--labels, else `ctest --print-labels`
            in --build) has a row in the table under "## Labels" of
            doc/developing.md; with --every-row, every row's label is one the
@@ -173,6 +176,20 @@ def check_labels(args):
     fail_unless_equal(f"the labels of {document}, against the build's", "", report)
 
 
+def check_suites(args):
+    document = (args.documents or ["doc/developing.md"])[0]
+    loop = re.search(r"(?m)^for preset in ([^;\n]*); do$", read(os.path.join(args.source, "test.sh")))
+    if not loop:
+        sys.exit("test.sh has no loop `for preset in ...; do`")
+    runs = ["dev-<name>" if word == "$cross" else word for word in loop.group(1).split()]
+    text = section(read(os.path.join(args.source, document)), "## The test command", document)
+    named = re.search(r"Then it runs each suite(.*?)\(the loop", text, re.S)
+    if not named:
+        sys.exit(f"{document}: \"## The test command\" does not say \"Then it runs each suite ... (the loop\"")
+    names = [n for n in re.findall(r"`([a-z0-9<>-]+)`", named.group(1)) if n != "cmake/linux-processors.txt"]
+    fail_unless_equal(f"the suites {document} names, against test.sh's loop", " ".join(runs), " ".join(names))
+
+
 def preset_names(source):
     names = set()
     for path in glob.glob(os.path.join(source, "*Presets*.json")):
@@ -184,7 +201,7 @@ def preset_names(source):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["options", "release", "paths", "labels"])
+    parser.add_argument("check", choices=["options", "release", "paths", "suites", "labels"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--documents", type=lambda s: s.split(","))
     parser.add_argument("--version")
