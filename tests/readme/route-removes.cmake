@@ -1,4 +1,4 @@
-# cmake -D SOURCE_DIR=... -D WORK_DIR=... -P route-removes.cmake
+# cmake -D SOURCE_DIR=... -D PYTHON=... -D WORK_DIR=... -P route-removes.cmake
 # A route that passes removes its copy, its builds and its Wine prefix: the
 # route check, run on a kept route that makes them and passes, leaves no
 # folder; a copy of the check that keeps its folder is seen to.
@@ -6,18 +6,17 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(check ${CMAKE_CURRENT_LIST_DIR}/readme-routes.cmake)
+set(check ${CMAKE_CURRENT_LIST_DIR}/readme_routes.py)
 write_changed_copy(
-    ${check} "# Passed: the copy, its builds and its Wine prefix go.\nfile(REMOVE_RECURSE \${WORK_DIR})\n" ""
-    ${WORK_DIR}/readme-routes-keeping.cmake
+    ${check} "# Passed: the copy, its builds and its Wine prefix go.\nshutil.rmtree(work)\n" ""
+    ${WORK_DIR}/readme_routes_keeping.py
 )
 set(found "")
-foreach(run IN ITEMS ${check} ${WORK_DIR}/readme-routes-keeping.cmake)
+foreach(run IN ITEMS ${check} ${WORK_DIR}/readme_routes_keeping.py)
     set(made ${WORK_DIR}/route)
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${SOURCE_DIR} -D DOCUMENTS=tests/readme/readme-routes-passing.md -D
-                ROUTE=makes-builds -D SECONDS=120 -D WORK_DIR=${made} -P ${run} RESULT_VARIABLE status
-        OUTPUT_VARIABLE out ERROR_VARIABLE out
+        COMMAND ${PYTHON} ${run} --source ${SOURCE_DIR} --documents tests/readme/readme-routes-passing.md --route
+                makes-builds --seconds 120 --work ${made} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out
     )
     message("${out}")
     set(left removed)

@@ -1,16 +1,16 @@
-# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D ROUTE=... -P venv-last.cmake
+# cmake -D SOURCE_DIR=... -D PYTHON=... -D WORK_DIR=... -D ROUTE=... -P venv-last.cmake
 # Runs the route check as a copy of it that puts the venv without pytest last
 # on PATH, not first, which the route's check must fail.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../lib/script-helpers.cmake)
 file(MAKE_DIRECTORY ${WORK_DIR})
 write_changed_copy(
-    ${CMAKE_CURRENT_LIST_DIR}/readme-routes.cmake [=[set(path "${WORK_DIR}/no-pytest/bin:${path}")]=]
-    [=[set(path "${path}:${WORK_DIR}/no-pytest/bin")]=] ${WORK_DIR}/venv-last.cmake
+    ${CMAKE_CURRENT_LIST_DIR}/readme_routes.py [=[path = f"{venv}/bin:{path}"]=] [=[path = f"{path}:{venv}/bin"]=]
+    ${WORK_DIR}/venv_last.py
 )
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${SOURCE_DIR} -D ROUTE=${ROUTE} -D NO_PYTEST=ON -D SECONDS=300 -D
-            WORK_DIR=${WORK_DIR}/route -P ${WORK_DIR}/venv-last.cmake RESULT_VARIABLE failed
+    COMMAND ${PYTHON} ${WORK_DIR}/venv_last.py --source ${SOURCE_DIR} --route ${ROUTE} --no-pytest --seconds 300 --work
+            ${WORK_DIR}/route RESULT_VARIABLE failed
 )
 if(failed)
     message(FATAL_ERROR "the route check, with the venv last on PATH, failed (${failed})")
