@@ -110,11 +110,12 @@ example_runner(
 set(cargo_test ${env} CARGO_HOME=${shared}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked
                --manifest-path ${example}/Cargo.toml --target-dir ${shared}/target --test std_streams
 )
+# Its order test asserts the status too; it shares a file, whose end no test
+# waits for, where the others share a pipe.
 example_runner(
     NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 30 WORST_S 13.6 ONCE BUILD ${cargo_test}
     --no-run RUN ${cargo_test} PASSED "test result: [A-Za-z]+[.] ([0-9]+) passed" FAILED "passed; ([0-9]+) failed"
-    COUNTS exits-1 "1 passed, 2 failed" # its order test asserts the status too
-    leaves-holder-120s "1 passed, 2 failed" # a file, its order test's, has no end to wait for
+    COUNTS exits-1 "1 passed, 2 failed" leaves-holder-120s "1 passed, 2 failed"
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(

@@ -39,8 +39,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_tests_properties("${name}" PROPERTIES FIXTURES_CLEANUP example-go-windows LABELS examples)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/example-go-windows)
     windows_go_test(
-        "passes against the installed std-streams, leaving nothing running" "3 passed, 0 failed" -D WORK_DIR=${work}
-        -D PREFIX=${work}/prefix
+        "passes against the installed std-streams, leaving nothing running" "3 passed, 0 failed" -D WORK_DIR=${work} -D
+        PREFIX=${work}/prefix
     )
     set(children ${example_wrong_children})
     while(children)
@@ -80,10 +80,12 @@ if(BUILD_ONLY)
     endif()
     # Offline, with the caches in the shared build, as the native runs.
     execute_process(
-        COMMAND
-            ${CMAKE_COMMAND} -E env GOOS=windows GOARCH=amd64 GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off
-            GOCACHE=${SHARED_DIR}/cache GOPATH=${SHARED_DIR}/path ${GO} test -c -o ${test_exe} .
-        WORKING_DIRECTORY ${SOURCE_DIR}/examples/go RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out
+        COMMAND ${CMAKE_COMMAND} -E env GOOS=windows GOARCH=amd64 GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off
+                GOCACHE=${SHARED_DIR}/cache GOPATH=${SHARED_DIR}/path ${GO} test -c -o ${test_exe} .
+        WORKING_DIRECTORY ${SOURCE_DIR}/examples/go
+        RESULT_VARIABLE failed
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE out
         TIMEOUT 150
     )
     if(failed)
