@@ -119,9 +119,37 @@ example_runner(
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(
-    NAME cmake PACKAGE cmake WITHIN_S 30 WORST_S 15.0 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
-    CMAKE_PREFIX_PATH=${PREFIX} RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure TOTAL
-    "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
+    NAME
+    cmake
+    PACKAGE
+    cmake
+    WITHIN_S
+    30
+    WORST_S
+    15.0
+    CONFIGURE
+    ${env}
+    ${tool}
+    -S
+    ${example}
+    -B
+    ${WORK_DIR}/build
+    -D
+    CMAKE_PREFIX_PATH=${PREFIX}
+    RUN
+    ${tool_dir}/ctest
+    --test-dir
+    ${WORK_DIR}/build
+    -j
+    3
+    --output-on-failure
+    TOTAL
+    "tests failed out of ([0-9]+)"
+    FAILED
+    "tests passed, ([0-9]+) tests failed"
+    COUNTS
+    leaves-holder-120s
+    "2 passed, 1 failed" # its runs to the end write to files, which a grandchild holding them does not stop
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
