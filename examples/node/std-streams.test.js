@@ -4,7 +4,7 @@
 // Run with: node --test examples/node/std-streams.test.js
 'use strict';
 const assert = require('node:assert');
-const { spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -14,26 +14,48 @@ const { setTimeout: delay } = require('node:timers/promises');
 const program = process.env.STD_STREAMS || 'std-streams';
 const eol = process.platform === 'win32' ? '\r\n' : '\n'; // the Windows build writes CR LF
 
-// The wait is 5 s; start-up and reaping on a busy machine have added 1.2 s.
-const leastMs = 4900;
-const mostMs = 6500;
-// Every test gives up at 12 s, well past the longest run it accepts, and kills the child.
-const giveUpMs = 12000;
+// The program's wait, from which the bounds come.
+const waitMs = 5000;
+// Start-up and reaping on a busy machine have added 1.2 s.
+const leastMs = waitMs - 100;
+const mostMs = waitMs + 1500;
+// Every test, its reads included, gives up at 12 s, well past the longest run
+// it accepts, and kills the child with all it started.
+const giveUpMs = waitMs + 7000;
 // Killed during the wait, it ends at once: here within 135 ms of the signal,
 // with 32 at once in one node process on 2 busy cores, and up to 827 ms beside
 // a whole test run there. The rest is room for a slower parent; a 2 s late end
 // fails.
 const endsWithinMs = 1500;
+const windows = process.platform === 'win32';
 
-// Starts the program for test t. `ended` resolves once it has ended and its
-// pipes are closed, and rejects if it was still running at giveUpMs and had to
-// be killed. However the test ends, t.after kills it and waits for its end.
+// Kills the child and whatever it started that still runs: on POSIX its
+// process group, which outlives it while any member runs; on Windows its
+// tree, while the child still runs to name it.
+function killAll(child) {
+  if (windows) {
+    spawnSync('taskkill', ['/F', '/T', '/PID', String(child.pid)]);
+    child.kill('SIGKILL');
+    return;
+  }
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // nothing of it is left
+  }
+}
+
+// Starts the program for test t, in a process group of its own. `ended`
+// resolves once it has ended and its output pipes are closed, and rejects if
+// that has not come by giveUpMs, when all of it is killed. However the test
+// ends, t.after kills all of it and waits for its end. Its input, if a pipe,
+// is never written or closed while it runs.
 function start(t, stdio) {
-  const child = spawn(program, [], { stdio });
+  const child = spawn(program, [], { stdio, detached: !windows });
   let gaveUp = false;
   const timer = setTimeout(() => {
     gaveUp = true;
-    child.kill('SIGKILL');
+    killAll(child);
   }, giveUpMs);
   const ended = new Promise((resolve, reject) => {
     child.on('error', (error) => {
@@ -42,13 +64,14 @@ function start(t, stdio) {
     });
     child.on('close', (code, signal) => {
       clearTimeout(timer);
-      if (gaveUp) reject(new Error(`still running after ${giveUpMs} ms: killed`));
+      if (gaveUp) reject(new Error(`still running, or its output still open, after ${giveUpMs} ms: killed`));
       else resolve({ code, signal, at: process.hrtime.bigint() });
     });
   });
   t.after(async () => {
-    child.kill('SIGKILL'); // does nothing once it has ended
+    if (child.pid !== undefined) killAll(child); // does nothing once all of it has ended
     await ended.catch(() => {});
+    child.stdin?.destroy();
   });
   return { child, ended };
 }
@@ -71,8 +94,9 @@ async function run(t, stdio) {
   };
 }
 
+// Its input is a pipe that stays open: it ends all the same, as it never reads it.
 test('each stream gets its line and it exits 0 after the wait', async (t) => {
-  const got = await run(t, ['ignore', 'pipe', 'pipe']);
+  const got = await run(t, ['pipe', 'pipe', 'pipe']);
   assert.strictEqual(got.stdout, 'std::cout' + eol);
   assert.strictEqual(got.stderr, 'std::cerr' + eol);
   assert.strictEqual(got.code, 0);
@@ -119,8 +143,9 @@ test('terminate during the wait ends it at once', async (t) => {
   assert.strictEqual(line, 'std::cerr' + eol); // both lines are out: the wait has begun
   const sent = process.hrtime.bigint();
   child.kill('SIGTERM');
+  // Its end, and its stream's.
   const end = await Promise.race([ended, delay(endsWithinMs, null)]);
-  assert.ok(end, `still running ${endsWithinMs} ms after it was told to end`);
+  assert.ok(end, `still running, or its stream still open, ${endsWithinMs} ms after it was told to end`);
   assert.ok(Number(end.at - sent) / 1e6 <= endsWithinMs, `ended ${Number(end.at - sent) / 1e6} ms after`);
   // On Windows Node ends it with TerminateProcess and still reports SIGTERM.
   assert.deepStrictEqual({ code: end.code, signal: end.signal }, { code: null, signal: 'SIGTERM' });

@@ -92,9 +92,11 @@ example_runner(
     "import pytest" RUN ${env} PYTHONDONTWRITEBYTECODE=1 ${tool} -m pytest -q -p no:cacheprovider ${example} PASSED
     "([0-9]+) passed" FAILED "([0-9]+) failed"
 )
+# Its order test writes to a file, which a grandchild holding it does not stop.
 example_runner(
     NAME node PROGRAM node nodejs HINTS /usr/bin PACKAGE nodejs WITHIN_S 75 WORST_S 33.6 RUN ${env} ${tool} --test
-    ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)"
+    ${example}/std-streams.test.js PASSED "\n# pass ([0-9]+)" FAILED "\n# fail ([0-9]+)" COUNTS leaves-holder-120s
+    "1 passed, 2 failed"
 )
 # Offline, with the caches in the shared build: built once by the same
 # command that runs it, each run finds its build done. Nine builds at once
@@ -119,9 +121,37 @@ example_runner(
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(
-    NAME cmake PACKAGE cmake WITHIN_S 30 WORST_S 15.0 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
-    CMAKE_PREFIX_PATH=${PREFIX} RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure TOTAL
-    "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
+    NAME
+    cmake
+    PACKAGE
+    cmake
+    WITHIN_S
+    30
+    WORST_S
+    15.0
+    CONFIGURE
+    ${env}
+    ${tool}
+    -S
+    ${example}
+    -B
+    ${WORK_DIR}/build
+    -D
+    CMAKE_PREFIX_PATH=${PREFIX}
+    RUN
+    ${tool_dir}/ctest
+    --test-dir
+    ${WORK_DIR}/build
+    -j
+    3
+    --output-on-failure
+    TOTAL
+    "tests failed out of ([0-9]+)"
+    FAILED
+    "tests passed, ([0-9]+) tests failed"
+    COUNTS
+    leaves-holder-120s
+    "2 passed, 1 failed" # its runs to the end write to files, which a grandchild holding them does not stop
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
