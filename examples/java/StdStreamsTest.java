@@ -151,23 +151,26 @@ class StdStreamsTest {
     void terminateDuringTheWaitEndsItAtOnce() throws Exception {
         Process child = start(new ProcessBuilder(PROGRAM).redirectOutput(ProcessBuilder.Redirect.DISCARD), false);
         InputStream stderr = child.getErrorStream();
-        // Read to the line end, however the line comes, then on to the end:
-        // a pipe left unread as the child ends is closed under the reader.
+        // Read to the line end, however the line comes, then on to its end.
+        // Once its child ends, Java ends a stream that no read holds: the
+        // reader holds the stream's lock from its first read to its last.
         CompletableFuture<byte[]> line = new CompletableFuture<>(), rest = new CompletableFuture<>();
         THREADS.execute(() -> {
             ByteArrayOutputStream got = new ByteArrayOutputStream();
-            try {
-                for (int b; (b = stderr.read()) != -1;) {
-                    got.write(b);
-                    if (b == '\n') {
-                        break;
+            synchronized (stderr) {
+                try {
+                    for (int b; (b = stderr.read()) != -1;) {
+                        got.write(b);
+                        if (b == '\n') {
+                            break;
+                        }
                     }
+                    line.complete(got.toByteArray());
+                    rest.complete(stderr.readAllBytes());
+                } catch (IOException e) {
+                    line.completeExceptionally(e);
+                    rest.completeExceptionally(e);
                 }
-                line.complete(got.toByteArray());
-                rest.complete(stderr.readAllBytes());
-            } catch (IOException e) {
-                line.completeExceptionally(e);
-                rest.completeExceptionally(e);
             }
         });
         byte[] first;
@@ -178,7 +181,9 @@ class StdStreamsTest {
         }
         assertEquals("std::cerr" + EOL, text(first)); // both lines are out: the wait has begun
         long sent = System.nanoTime();
-        child.destroy(); // SIGTERM on POSIX; TerminateProcess(handle, 1) on Windows
+        // SIGTERM on POSIX; TerminateProcess(handle, 1) on Windows. Process.destroy
+        // would also close the streams, and with them the test of what holds them.
+        child.toHandle().destroy();
         if (!child.waitFor(ENDS_WITHIN_MS, TimeUnit.MILLISECONDS)) {
             fail("still running " + ENDS_WITHIN_MS + " ms after it was told to end");
         }

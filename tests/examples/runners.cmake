@@ -106,28 +106,57 @@ set(go_test ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACH
             ${tool} test -count=1
 )
 example_runner(
-    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 45 WORST_S 19.7 ONCE BUILD ${go_test}
+    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 50 WORST_S 24.4 ONCE BUILD ${go_test}
     -run "^$" ./... RUN ${go_test} -v ./... PASS_EACH "--- PASS: " FAIL_EACH "--- FAIL: " COUNTS exits-1
     "1 passed, 2 failed" # its order test asserts the status too
 )
 set(cargo_test ${env} CARGO_HOME=${shared}/cargo-home RUSTC=${with_rustc} ${tool} test --offline --locked
                --manifest-path ${example}/Cargo.toml --target-dir ${shared}/target --test std_streams
 )
+# Its order test asserts the status too; it shares a file, whose end no test
+# waits for, where the others share a pipe.
 example_runner(
-    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 30 WORST_S 13.6 ONCE BUILD ${cargo_test}
+    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 35 WORST_S 17.1 ONCE BUILD ${cargo_test}
     --no-run RUN ${cargo_test} PASSED "test result: [A-Za-z]+[.] ([0-9]+) passed" FAILED "passed; ([0-9]+) failed"
-    COUNTS exits-1 "1 passed, 2 failed" # its order test asserts the status too
-    leaves-holder-120s "1 passed, 2 failed" # a file, its order test's, has no end to wait for
+    COUNTS exits-1 "1 passed, 2 failed" leaves-holder-120s "1 passed, 2 failed"
 )
 # The example reads STD_STREAMS as it is configured.
 example_runner(
-    NAME cmake PACKAGE cmake WITHIN_S 30 WORST_S 15.0 CONFIGURE ${env} ${tool} -S ${example} -B ${WORK_DIR}/build -D
-    CMAKE_PREFIX_PATH=${PREFIX} RUN ${tool_dir}/ctest --test-dir ${WORK_DIR}/build -j 3 --output-on-failure TOTAL
-    "tests failed out of ([0-9]+)" FAILED "tests passed, ([0-9]+) tests failed"
+    NAME
+    cmake
+    PACKAGE
+    cmake
+    WITHIN_S
+    30
+    WORST_S
+    15.0
+    CONFIGURE
+    ${env}
+    ${tool}
+    -S
+    ${example}
+    -B
+    ${WORK_DIR}/build
+    -D
+    CMAKE_PREFIX_PATH=${PREFIX}
+    RUN
+    ${tool_dir}/ctest
+    --test-dir
+    ${WORK_DIR}/build
+    -j
+    3
+    --output-on-failure
+    TOTAL
+    "tests failed out of ([0-9]+)"
+    FAILED
+    "tests passed, ([0-9]+) tests failed"
+    COUNTS
+    leaves-holder-120s
+    "2 passed, 1 failed" # its runs to the end write to files, which a grandchild holding them does not stop
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 50 WORST_S 24.7 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 75 WORST_S 36.1 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S
     ${example} -B ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
     "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
 )

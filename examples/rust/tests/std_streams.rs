@@ -29,49 +29,127 @@ fn program() -> Command {
     Command::new(std::env::var_os("STD_STREAMS").unwrap_or_else(|| "std-streams".into()))
 }
 
-/// The running program, in a process group of its own that holds whatever
-/// it starts. However the test ends, even by a failed assertion, dropping it
-/// kills the whole group and reaps the child; then its input closes.
+/// The running program, in a process group (a job object on Windows) of its
+/// own that holds whatever it starts. However the test ends, even by a failed
+/// assertion, dropping it kills the whole group and reaps the child; then its
+/// input closes.
 struct Running {
     child: Child,
+    group: Group,
     _input: Option<ChildStdin>,
 }
 
 #[cfg(unix)]
-fn own_group(command: &mut Command) -> &mut Command {
-    use std::os::unix::process::CommandExt;
-    extern "C" {
-        fn setpgid(pid: i32, group: i32) -> i32;
-    }
-    // Rust 1.64's process_group, for older compilers.
-    unsafe {
-        command.pre_exec(|| if setpgid(0, 0) == 0 { Ok(()) } else { Err(std::io::Error::last_os_error()) })
-    }
-}
+struct Group(i32);
 
 #[cfg(unix)]
-fn kill_group(child: &mut Child) {
-    extern "C" {
-        fn kill(pid: i32, signal: i32) -> i32;
+impl Group {
+    fn own(command: &mut Command) -> &mut Command {
+        use std::os::unix::process::CommandExt;
+        extern "C" {
+            fn setpgid(pid: i32, group: i32) -> i32;
+        }
+        // Rust 1.64's process_group, for older compilers.
+        unsafe {
+            command.pre_exec(|| if setpgid(0, 0) == 0 { Ok(()) } else { Err(std::io::Error::last_os_error()) })
+        }
     }
-    const SIGKILL: i32 = 9;
-    unsafe { kill(-(child.id() as i32), SIGKILL) }; // none left is as good
+
+    fn join(child: &Child) -> Result<Group, String> {
+        Ok(Group(child.id() as i32))
+    }
+
+    fn kill(&self) {
+        extern "C" {
+            fn kill(pid: i32, signal: i32) -> i32;
+        }
+        const SIGKILL: i32 = 9;
+        unsafe { kill(-self.0, SIGKILL) }; // none left is as good
+    }
 }
 
-// Untested here: Windows ends the child alone, not what it started.
 #[cfg(windows)]
-fn own_group(command: &mut Command) -> &mut Command {
-    command
+struct Group(*mut std::ffi::c_void);
+
+#[cfg(windows)]
+impl Group {
+    fn own(command: &mut Command) -> &mut Command {
+        command
+    }
+
+    /// Puts the started child in a job that ends all it holds once closed.
+    /// The child has run for a moment by then; std-streams starts nothing,
+    /// so nothing escapes in that moment.
+    fn join(child: &Child) -> Result<Group, String> {
+        use std::ffi::c_void;
+        use std::os::windows::io::AsRawHandle;
+        // JOBOBJECT_EXTENDED_LIMIT_INFORMATION, as laid out for 64-bit Windows.
+        #[repr(C)]
+        #[derive(Default)]
+        struct ExtendedLimits {
+            per_process_user_time_limit: i64,
+            per_job_user_time_limit: i64,
+            limit_flags: u32,
+            minimum_working_set_size: usize,
+            maximum_working_set_size: usize,
+            active_process_limit: u32,
+            affinity: usize,
+            priority_class: u32,
+            scheduling_class: u32,
+            io_counters: [u64; 6],
+            process_memory_limit: usize,
+            job_memory_limit: usize,
+            peak_process_memory_used: usize,
+            peak_job_memory_used: usize,
+        }
+        #[link(name = "kernel32")]
+        extern "system" {
+            fn CreateJobObjectW(attributes: *mut c_void, name: *const u16) -> *mut c_void;
+            fn SetInformationJobObject(job: *mut c_void, class: i32, info: *const c_void, length: u32) -> i32;
+            fn AssignProcessToJobObject(job: *mut c_void, process: *mut c_void) -> i32;
+        }
+        const EXTENDED_LIMIT_INFORMATION: i32 = 9;
+        const KILL_ON_JOB_CLOSE: u32 = 0x2000;
+        let limits = ExtendedLimits { limit_flags: KILL_ON_JOB_CLOSE, ..Default::default() };
+        let failed = |call: &str| Err(format!("{call}: {}", std::io::Error::last_os_error()));
+        let group = Group(unsafe { CreateJobObjectW(std::ptr::null_mut(), std::ptr::null()) });
+        if group.0.is_null() {
+            return failed("CreateJobObject");
+        }
+        let size = std::mem::size_of::<ExtendedLimits>() as u32;
+        let info = &limits as *const ExtendedLimits as *const c_void;
+        if unsafe { SetInformationJobObject(group.0, EXTENDED_LIMIT_INFORMATION, info, size) } == 0 {
+            return failed("SetInformationJobObject");
+        }
+        if unsafe { AssignProcessToJobObject(group.0, child.as_raw_handle() as *mut c_void) } == 0 {
+            return failed("AssignProcessToJobObject");
+        }
+        Ok(group)
+    }
+
+    fn kill(&self) {
+        #[link(name = "kernel32")]
+        extern "system" {
+            fn TerminateJobObject(job: *mut std::ffi::c_void, code: u32) -> i32;
+        }
+        unsafe { TerminateJobObject(self.0, 1) };
+    }
 }
 
 #[cfg(windows)]
-fn kill_group(child: &mut Child) {
-    let _ = child.kill();
+impl Drop for Group {
+    fn drop(&mut self) {
+        #[link(name = "kernel32")]
+        extern "system" {
+            fn CloseHandle(handle: *mut std::ffi::c_void) -> i32;
+        }
+        unsafe { CloseHandle(self.0) };
+    }
 }
 
 impl Drop for Running {
     fn drop(&mut self) {
-        kill_group(&mut self.child);
+        self.group.kill();
         let _ = self.child.wait();
     }
 }
@@ -81,9 +159,16 @@ impl Running {
     /// a pipe never written or closed while it runs.
     fn start(command: &mut Command, open_input: bool) -> Running {
         let input = if open_input { Stdio::piped() } else { Stdio::null() };
-        let mut child = own_group(command.stdin(input)).spawn().expect("start std-streams");
+        let mut child = Group::own(command.stdin(input)).spawn().expect("start std-streams");
         let input = child.stdin.take();
-        Running { child, _input: input }
+        match Group::join(&child) {
+            Ok(group) => Running { child, group, _input: input },
+            Err(why) => {
+                let _ = child.kill();
+                let _ = child.wait();
+                panic!("its own group: {why}");
+            }
+        }
     }
 
     /// How it ended, if it ends by `deadline`.
