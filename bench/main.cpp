@@ -262,14 +262,15 @@ Measured measure(const Options& o)
     int randomise = 2;
     aslr >> randomise;
     const int before = personality(0xffffffff);
+    const auto no_randomise = static_cast<unsigned long>(ADDR_NO_RANDOMIZE);
     for (bool fixed : {false, true}) {
         std::string why;
         if (before == -1) {
             why = "this system tells no process its personality";
         } else if (!fixed && randomise == 0) {
             why = "this system randomises no addresses";
-        } else if (personality(fixed ? static_cast<unsigned long>(before) | ADDR_NO_RANDOMIZE
-                                     : static_cast<unsigned long>(before) & ~ADDR_NO_RANDOMIZE)
+        } else if (personality(fixed ? static_cast<unsigned long>(before) | no_randomise
+                                     : static_cast<unsigned long>(before) & ~no_randomise)
             == -1) {
             why = "this system refuses to set the addresses so";
         }
