@@ -14,7 +14,7 @@ Holds the developers' pages to the tree. CHECK is one of:
   paths    every file or folder of the tree that the developers' guide, the
            design and the records name in backticks exists;
   suites   the suites the test command runs, as doc/developing.md's "## The
-           test command" names them, are the loop's of test.sh, in its order
+           test command" names them, are test.sh's `suites`, in its order
            (its processors' suites named `dev-<name>`);
   labels   every label the build gives (--labels, else `ctest --print-labels`
            in --build) has a row in the table under "## Labels" of
@@ -178,22 +178,28 @@ def check_labels(args):
 
 def check_suites(args):
     document = (args.documents or ["doc/developing.md"])[0]
-    loop = re.search(r"(?m)^for preset in ([^;\n]*); do$", read(os.path.join(args.source, "test.sh")))
-    if not loop:
-        sys.exit("test.sh has no loop `for preset in ...; do`")
-    runs = ["dev-<name>" if word == "$cross" else word for word in loop.group(1).split()]
+    listed = re.search(r'(?m)^suites="([^"\n]*)"$', read(os.path.join(args.source, "test.sh")))
+    if not listed:
+        sys.exit('test.sh names no suites: `suites="..."`')
+    runs = listed.group(1).replace("$cross", " dev-<name>").split()
     text = section(read(os.path.join(args.source, document)), "## The test command", document)
     named = re.search(r"Then it runs each suite(.*?)\(the loop", text, re.S)
     if not named:
         sys.exit(f"{document}: \"## The test command\" does not say \"Then it runs each suite ... (the loop\"")
     names = [n for n in re.findall(r"`([a-z0-9<>-]+)`", named.group(1)) if n != "cmake/linux-processors.txt"]
-    fail_unless_equal(f"the suites {document} names, against test.sh's loop", " ".join(runs), " ".join(names))
+    fail_unless_equal(f"the suites {document} names, against test.sh's", " ".join(runs), " ".join(names))
 
 
 def preset_names(source):
     names = set()
-    for path in glob.glob(os.path.join(source, "*Presets*.json")):
+    # CMakePresets.json and the files it includes, as CMake reads them.
+    paths = [os.path.join(source, name) for name in ("CMakePresets.json", "CMakeUserPresets.json")]
+    while paths:
+        path = paths.pop()
+        if not os.path.exists(path):
+            continue
         presets = json.loads(read(path))
+        paths += [os.path.join(os.path.dirname(path), name) for name in presets.get("include", [])]
         for kind in ("configurePresets", "workflowPresets"):
             names.update(p["name"] for p in presets.get(kind, []))
     return names
