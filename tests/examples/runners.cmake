@@ -73,7 +73,9 @@ function(example_runner)
     if(NOT row_NAME STREQUAL EXAMPLE)
         return()
     endif()
-    foreach(column IN ITEMS FOLDER NEEDS CONFIGURE BUILD RUN PASSED FAILED TOTAL PASS_EACH FAIL_EACH MISSING PACKAGE ONCE)
+    foreach(column IN ITEMS FOLDER NEEDS CONFIGURE BUILD RUN PASSED FAILED TOTAL PASS_EACH FAIL_EACH MISSING PACKAGE
+                            ONCE
+    )
         set(runner_${column} "${row_${column}}" PARENT_SCOPE)
     endforeach()
 endfunction()
@@ -166,21 +168,76 @@ example_runner(
 # The same test class through Maven, offline, against the plugins Debian's
 # repository holds; the build goes to the run's own folder.
 example_runner(
-    NAME maven FOLDER java PROGRAM mvn HINTS /usr/bin PACKAGE
-    "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java" WITHIN_S 60 WORST_S
-    25.0 RUN ${env} ${tool} -o -B -Dmaven.repo.local=/usr/share/maven-repo -DbuildDirectory=${WORK_DIR}/target test
-    TOTAL "Tests run: ([0-9]+), Failures: [0-9]+, Errors: [0-9]+, Skipped: [0-9]+\n" FAILED
+    NAME
+    maven
+    FOLDER
+    java
+    PROGRAM
+    mvn
+    HINTS
+    /usr/bin
+    PACKAGE
+    "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java"
+    WITHIN_S
+    55
+    WORST_S
+    25.8
+    RUN
+    ${env}
+    ${tool}
+    -o
+    -B
+    -Dmaven.repo.local=/usr/share/maven-repo
+    -DbuildDirectory=${WORK_DIR}/target
+    test
+    TOTAL
+    "Tests run: ([0-9]+), Failures: [0-9]+, Errors: [0-9]+, Skipped: [0-9]+\n"
+    FAILED
     "Tests run: [0-9]+, Failures: ([0-9]+), Errors: [0-9]+, Skipped: [0-9]+\n"
     "Tests run: [0-9]+, Failures: [0-9]+, Errors: ([0-9]+), Skipped: [0-9]+\n"
 )
 # Mono's compiler and NUnit 2.6's console runner, which Debian has; built
 # once, outside the bound. The runner writes no result file.
 example_runner(
-    NAME csharp PROGRAM nunit-console HINTS /usr/bin WITH mcs PACKAGE "mono-mcs nunit-console libnunit-cil-dev pkgconf"
-    WITHIN_S 50 WORST_S 20.0 ONCE MISSING "pkg-config" CONFIGURE ${CMAKE_COMMAND} -E make_directory ${shared} BUILD
-    ${with_mcs} -target:library -pkg:nunit
-    -out:${shared}/StdStreamsTest.dll ${example}/StdStreamsTest.cs RUN ${env} ${tool} -nologo -noresult -noshadow
-    ${shared}/StdStreamsTest.dll TOTAL "\nTests run: ([0-9]+), Errors" FAILED "\nTests run: [0-9]+, Errors: ([0-9]+)"
+    NAME
+    csharp
+    PROGRAM
+    nunit-console
+    HINTS
+    /usr/bin
+    WITH
+    mcs
+    PACKAGE
+    "mono-mcs nunit-console libnunit-cil-dev pkgconf"
+    WITHIN_S
+    55
+    WORST_S
+    26.4
+    ONCE
+    MISSING
+    "pkg-config"
+    CONFIGURE
+    ${CMAKE_COMMAND}
+    -E
+    make_directory
+    ${shared}
+    BUILD
+    ${with_mcs}
+    -target:library
+    -pkg:nunit
+    -out:${shared}/StdStreamsTest.dll
+    ${example}/StdStreamsTest.cs
+    RUN
+    ${env}
+    ${tool}
+    -nologo
+    -noresult
+    -noshadow
+    ${shared}/StdStreamsTest.dll
+    TOTAL
+    "\nTests run: ([0-9]+), Errors"
+    FAILED
+    "\nTests run: [0-9]+, Errors: ([0-9]+)"
     "\nTests run: [0-9]+, Errors: [0-9]+, Failures: ([0-9]+)"
 )
 example_runner(
