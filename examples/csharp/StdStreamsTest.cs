@@ -55,6 +55,8 @@ public class StdStreamsTest
                     child.Kill();
                 } catch (InvalidOperationException) {
                     // it has ended
+                } catch (System.ComponentModel.Win32Exception) {
+                    // it is ending
                 }
             } else {
                 kill(-child.Id, SIGKILL);

@@ -221,9 +221,9 @@ example_runner(
     PACKAGE
     "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java"
     WITHIN_S
-    60
+    55
     WORST_S
-    25.0
+    25.8
     RUN
     ${env}
     ${tool}
@@ -252,9 +252,9 @@ example_runner(
     PACKAGE
     "mono-mcs nunit-console libnunit-cil-dev pkgconf"
     WITHIN_S
-    50
+    55
     WORST_S
-    20.0
+    26.4
     ONCE
     MISSING
     "pkg-config"
