@@ -16,6 +16,8 @@ Holds the developers' pages to the tree. CHECK is one of:
   suites   the suites the test command runs, as doc/developing.md's "## The
            test command" names them, are test.sh's `suites`, in its order
            (its processors' suites named `dev-<name>`);
+  waits    every example's one wait constant is the program's wait
+           (--wait-ms), and every folder of examples/ has one;
   labels   every label the build gives (--labels, else `ctest --print-labels`
            in --build) has a row in the table under "## Labels" of
            doc/developing.md; with --every-row, every row's label is one the
@@ -190,6 +192,40 @@ def check_suites(args):
     fail_unless_equal(f"the suites {document} names, against test.sh's", " ".join(runs), " ".join(names))
 
 
+# Each example's wait constant: the file, the line that sets it, and its unit
+# in milliseconds. Users copy an example whole, so each keeps its own.
+WAITS = [
+    ("examples/bats/std-streams.bats", r"(?m)^WAIT_MS=([0-9.]+)$", 1),
+    ("examples/cmake/CMakeLists.txt", r"(?m)^set\(wait_ms ([0-9.]+)\)$", 1),
+    ("examples/cpp/std_streams_test.cpp", r"(?m)^constexpr milliseconds wait_ms\{([0-9.]+)\};$", 1),
+    ("examples/cpp/std_streams_test_windows.cpp", r"(?m)^constexpr milliseconds WAIT_MS\{([0-9.]+)\};$", 1),
+    ("examples/csharp/StdStreamsTest.cs", r"(?m)^ *const int WAIT_MS = ([0-9.]+);$", 1),
+    ("examples/go/std_streams_test.go", r"(?m)^const waitMs = ([0-9.]+)$", 1),
+    ("examples/java/StdStreamsTest.java", r"(?m)^ *static final long WAIT_MS = ([0-9.]+);$", 1),
+    ("examples/node/std-streams.test.js", r"(?m)^const waitMs = ([0-9.]+);$", 1),
+    ("examples/python/test_std_streams.py", r"(?m)^WAIT_S = ([0-9.]+)$", 1000),
+    ("examples/ruby/test_std_streams.rb", r"(?m)^ *WAIT_S = ([0-9.]+)$", 1000),
+    ("examples/rust/tests/std_streams.rs", r"(?m)^const WAIT_MS: u64 = ([0-9.]+);$", 1),
+]
+
+
+def check_waits(args):
+    wrong = []
+    for path, pattern, unit in WAITS:
+        full = os.path.join(args.source, path)
+        found = re.findall(pattern, read(full)) if os.path.exists(full) else []
+        if len(found) != 1:
+            wrong.append(f"{path}: {len(found)} lines match {pattern}")
+        elif float(found[0]) * unit != float(args.wait_ms):
+            wrong.append(f"{path}: waits {float(found[0]) * unit:g} ms")
+    named = {path.split("/")[1] for path, _, _ in WAITS}
+    for folder in sorted(glob.glob(os.path.join(args.source, "examples", "*", ""))):
+        if os.path.basename(os.path.dirname(folder)) not in named:
+            wrong.append(f"examples/{os.path.basename(os.path.dirname(folder))}: no wait constant in doc_checks.py")
+    fail_unless_equal(f"every example's wait constant, against the program's {args.wait_ms} ms", "",
+                      "\n            ".join(wrong))
+
+
 def preset_names(source):
     names = set()
     # CMakePresets.json and the files it includes, as CMake reads them.
@@ -207,11 +243,12 @@ def preset_names(source):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["options", "release", "paths", "suites", "labels"])
+    parser.add_argument("check", choices=["options", "release", "paths", "suites", "waits", "labels"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--documents", type=lambda s: s.split(","))
     parser.add_argument("--version")
     parser.add_argument("--day")
+    parser.add_argument("--wait-ms")
     parser.add_argument("--labels")
     parser.add_argument("--build")
     parser.add_argument("--ctest", default="ctest")

@@ -1,0 +1,2 @@
+# The program's wait, which the bounds come from.
+WAIT_S = 4.0
