@@ -200,6 +200,11 @@ public class StdStreamsTest
         }
         long ms = sent.ElapsedMilliseconds;
         Assert.That(ms, Is.LessThanOrEqualTo(ENDS_WITHIN_MS), "ended " + ms + " ms after it was told to");
+        // Its pipe closes with it, unless something it started holds it.
+        int left = (int)Math.Max(0, Math.Min(ENDS_WITHIN_MS - sent.ElapsedMilliseconds, LeftMs()));
+        if (!ReadAll(child.StandardError.BaseStream).Wait(left)) {
+            Assert.Fail("its stderr still open " + ENDS_WITHIN_MS + " ms after it was told to end: what it started holds it");
+        }
         // 128 + 15 for a child killed by SIGTERM (and so for an exit with 143).
         Assert.AreEqual(WINDOWS ? -1 : 128 + SIGTERM, child.ExitCode);
     }
