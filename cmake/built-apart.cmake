@@ -6,7 +6,7 @@
 # so none of them reaches the program. Its build is handed only what chooses
 # the compiler and the target, as this build's configure resolved them, and
 # the program it makes is checked to be for this build's target. The design
-# and its reasons: doc/developing.md, "In another project's build".
+# and its reasons: doc/design.md, "Built apart".
 include(ExternalProject)
 
 # The program's name is taken here, before anything of its build exists.
