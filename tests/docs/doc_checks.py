@@ -32,6 +32,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 SPACE = r"[ \t\n]"
 
@@ -160,8 +161,14 @@ def check_labels(args):
     if args.labels is not None:
         given = set(filter(None, args.labels.split(",")))
     else:
-        listing = subprocess.run([args.ctest, "--print-labels"], cwd=args.build, capture_output=True, text=True,
-                                 check=True).stdout
+        # ctest writes a log of its own where it runs, which in the build
+        # would replace the log of the suite this check runs in: it runs in a
+        # folder of its own that names the build's tests.
+        with tempfile.TemporaryDirectory() as listing_dir:
+            with open(os.path.join(listing_dir, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
+                f.write("subdirs(" + json.dumps(os.path.abspath(args.build)) + ")\n")
+            listing = subprocess.run([args.ctest, "--print-labels"], cwd=listing_dir, capture_output=True, text=True,
+                                     check=True).stdout
         given = set(re.findall(r"(?m)^  (\S+)$", listing.split("All Labels:", 1)[-1]))
     text = section(read(os.path.join(args.source, document)), "## Labels", document)
     rows = dict(re.findall(r"\n\| `([a-z0-9-]+)` \| ([^\n]*)", text))
