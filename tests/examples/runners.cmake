@@ -21,6 +21,8 @@
 #   WORST_S    that longest run, in seconds: runner-bounds.cmake holds the
 #              bound to at least twice it and at most 10 s more
 #   COUNTS     wrong child and count, where it differs from the list below
+#   CHILDREN   the wrong children it runs against, where not every one of the
+#              list below: a row that runs another's example another way
 # The commands may use ${env} (the environment that names the program),
 # ${tool} (the runner's program), ${tool_dir}, ${example} (its folder),
 # ${WORK_DIR} (the run's own folder), ${shared} (the build of a row marked ONCE)
@@ -71,11 +73,11 @@ set(example_runners "")
 function(example_runner)
     cmake_parse_arguments(
         PARSE_ARGV 0 row "ONCE" "NAME;FOLDER;PACKAGE;MISSING;WITHIN_S;WORST_S;TOTAL;PASS_EACH;FAIL_EACH"
-        "PROGRAM;HINTS;WITH;NEEDS;CONFIGURE;BUILD;RUN;PASSED;FAILED;COUNTS"
+        "PROGRAM;HINTS;WITH;NEEDS;CONFIGURE;BUILD;RUN;PASSED;FAILED;COUNTS;CHILDREN"
     )
     if(NOT CMAKE_SCRIPT_MODE_FILE)
         set(example_runners ${example_runners} ${row_NAME} PARENT_SCOPE)
-        foreach(column IN ITEMS PROGRAM HINTS WITH PACKAGE WITHIN_S WORST_S COUNTS ONCE)
+        foreach(column IN ITEMS PROGRAM HINTS WITH PACKAGE WITHIN_S WORST_S COUNTS CHILDREN ONCE)
             set(runner_${row_NAME}_${column} "${row_${column}}" PARENT_SCOPE)
         endforeach()
         return()
@@ -208,7 +210,10 @@ example_runner(
     "([0-9]+) tests failed"
 )
 # The same test class through Maven, offline, against the plugins Debian's
-# repository holds; the build goes to the run's own folder.
+# repository holds; the build goes to the run's own folder. The java row
+# runs the class against every wrong child; this one shows Maven's way
+# passes and fails, and its two JVMs a run are too heavy for eleven runs
+# beside the rest on 2 busy cores.
 example_runner(
     NAME
     maven
@@ -221,9 +226,12 @@ example_runner(
     PACKAGE
     "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java"
     WITHIN_S
-    55
+    120
     WORST_S
-    25.8
+    58.3
+    CHILDREN
+    cerr-first
+    waits-7s
     RUN
     ${env}
     ${tool}
