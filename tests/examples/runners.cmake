@@ -110,7 +110,7 @@ set(go_test ${env} GOPROXY=off GOFLAGS= GOTOOLCHAIN=local GOTELEMETRY=off GOCACH
             ${tool} test -count=1
 )
 example_runner(
-    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 50 WORST_S 24.4 ONCE BUILD ${go_test}
+    NAME go PROGRAM go HINTS /usr/lib/go/bin /usr/bin PACKAGE golang-go WITHIN_S 60 WORST_S 27.6 ONCE BUILD ${go_test}
     -run "^$" ./... RUN ${go_test} -v ./... PASS_EACH "--- PASS: " FAIL_EACH "--- FAIL: " COUNTS exits-1
     "1 passed, 2 failed" # its order test asserts the status too
 )
@@ -120,7 +120,7 @@ set(cargo_test ${env} CARGO_HOME=${shared}/cargo-home RUSTC=${with_rustc} ${tool
 # Its order test asserts the status too; it shares a file, whose end no test
 # waits for, where the others share a pipe.
 example_runner(
-    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 35 WORST_S 17.1 ONCE BUILD ${cargo_test}
+    NAME rust PROGRAM cargo HINTS /usr/bin WITH rustc PACKAGE cargo WITHIN_S 35 WORST_S 17.2 ONCE BUILD ${cargo_test}
     --no-run RUN ${cargo_test} PASSED "test result: [A-Za-z]+[.] ([0-9]+) passed" FAILED "passed; ([0-9]+) failed"
     COUNTS exits-1 "1 passed, 2 failed" leaves-holder-120s "1 passed, 2 failed"
 )
@@ -160,7 +160,7 @@ example_runner(
 )
 # Built once, outside the bound; the test program is GoogleTest's own runner.
 example_runner(
-    NAME cpp PACKAGE libgtest-dev WITHIN_S 75 WORST_S 36.1 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S
+    NAME cpp PACKAGE libgtest-dev WITHIN_S 75 WORST_S 36.6 ONCE MISSING "Could NOT find GTest" CONFIGURE ${tool} -S
     ${example} -B ${shared} BUILD ${tool} --build ${shared} RUN ${env} ${shared}/std_streams_test PASSED
     "\\[  PASSED  \\] ([0-9]+) test" FAILED "\\[  FAILED  \\] ([0-9]+) test"
 )
@@ -226,9 +226,9 @@ example_runner(
     PACKAGE
     "maven junit5 libsurefire-java libmaven-compiler-plugin-java libmaven-resources-plugin-java"
     WITHIN_S
-    120
+    95
     WORST_S
-    58.3
+    45.7
     CHILDREN
     cerr-first
     waits-7s
@@ -260,9 +260,9 @@ example_runner(
     PACKAGE
     "mono-mcs nunit-console libnunit-cil-dev pkgconf"
     WITHIN_S
-    55
+    65
     WORST_S
-    26.4
+    30.6
     ONCE
     MISSING
     "pkg-config"
@@ -291,7 +291,7 @@ example_runner(
     "\nTests run: [0-9]+, Errors: [0-9]+, Failures: ([0-9]+)"
 )
 example_runner(
-    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.0 NEEDS ${tool} -e
+    NAME ruby PROGRAM ruby HINTS /usr/bin PACKAGE ruby-minitest WITHIN_S 35 WORST_S 15.8 NEEDS ${tool} -e
     "require 'minitest'" RUN ${env} ${tool} ${example}/test_std_streams.rb TOTAL "([0-9]+) runs," FAILED
     "([0-9]+) failures" "([0-9]+) errors"
 )
