@@ -64,9 +64,8 @@ while(broken)
     list(POP_FRONT broken folder what option expected why)
     set(dir ${work}-broken-${folder})
     windows_example_command(command "${expected}" -D WORK_DIR=${dir} -D PROGRAM=$<TARGET_FILE:std-streams> ${option})
-    string(JOIN "|" command ${command})
-    windows_example_add(
-        "run: ${what} fails its check" ${CMAKE_COMMAND} "-D COMMAND=${command}" "-D EXPECTED=${why}" -D WORK_DIR=${dir}
-        -P ${STD_STREAMS_TESTS_LIB}/fails-with.cmake
+    std_streams_must_fail(
+        "the cpp example for Windows run: ${what} fails its check" COMMAND ${command} MATCHES "${why}" WORK_DIR ${dir}
+        PROPERTIES ${skip_properties} TIMEOUT 240 LABELS "examples;wine" FIXTURES_REQUIRED "wine;example-cpp-windows"
     )
 endwhile()
